@@ -1,0 +1,21 @@
+// The process-wide error list: short lines from anywhere in the system, shown
+// over the terrain view. A function that finds a problem adds one line and
+// returns -1 (the result of error_add), which its callers pass on.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int error_slots = 18;        // message slots 0..17
+inline constexpr int error_line_chars = 30;   // characters kept per line
+inline constexpr const char* error_overflow_line = " ** Maximum errors reached **";
+
+struct error_list {
+    std::uint8_t error_count;                                // 0..18
+    char error_lines[error_slots + 1][error_line_chars + 1];  // slot 18: the overflow line
+};
+
+// Adds a line (cut to 30 characters; the overflow line once 18 are held) and
+// returns -1. With none, clears the count (the texts stay) and returns 0.
+std::int32_t error_add(const char* message) noexcept;
+
+[[nodiscard]] const error_list& error_list_get() noexcept;

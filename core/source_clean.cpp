@@ -1,0 +1,28 @@
+// Source cleaning.
+#include "core/source_clean.h"
+
+std::uint32_t source_clean(std::uint8_t* text, std::uint32_t length) noexcept {
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    while (in < length) {
+        const std::uint8_t ch = text[in++];
+        if (ch == '/' && in < length) {
+            const std::uint8_t c = text[in++];
+            if (c == '*') {
+                // Inside a comment: stop after a '/' whose predecessor in the comment was '*'.
+                std::uint8_t before = 0;
+                while (in < length) {
+                    const std::uint8_t now = text[in++];
+                    if (now == '/' && before == '*') break;
+                    before = now;
+                }
+            } else {
+                text[out++] = '/';
+                if (!source_white(c)) text[out++] = c;
+            }
+        } else if (!source_white(ch)) {
+            text[out++] = ch;
+        }
+    }
+    return out;
+}

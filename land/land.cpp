@@ -1,0 +1,91 @@
+// Land generation: seven passes of +20 / -20 square patches chosen by the
+// land seed's draws, each pass followed by four 3 x 3 box smoothings, all on
+// the 256 x 256 torus of map cells.
+#include "land/land.h"
+
+#include <cstring>
+
+#include "core/random.h"
+
+namespace {
+
+constexpr std::uint32_t map_side = 256;
+constexpr std::uint32_t map_mask = 255;
+constexpr std::uint8_t raise = 20;
+constexpr std::uint8_t lower = static_cast<std::uint8_t>(256 - 20);  // -20 modulo 256
+
+// Adds delta (modulo 256) to every cell of one patch: size x size cells from
+// column u0, row v0. With diagonal set the cell (u, v) stands for column
+// (u + v) & 255, row (u - v) & 255 instead.
+void patch_add(std::uint8_t* map, std::uint32_t u0, std::uint32_t v0, std::uint32_t size, std::uint8_t delta,
+               bool diagonal) noexcept {
+    for (std::uint32_t v = v0; v < v0 + size; ++v) {
+        if (diagonal) {
+            for (std::uint32_t u = u0; u < u0 + size; ++u) {
+                const std::uint32_t at = ((u + v) & map_mask) + map_side * ((u - v) & map_mask);
+                map[at] = static_cast<std::uint8_t>(map[at] + delta);
+            }
+        } else {
+            std::uint8_t* row = map + map_side * v + u0;
+            for (std::uint32_t u = 0; u < size; ++u) row[u] = static_cast<std::uint8_t>(row[u] + delta);
+        }
+    }
+}
+
+}  // namespace
+
+void land_clear(land_state& land, std::uint8_t mode) noexcept {
+    std::memset(land.topography, 128, sizeof land.topography);
+    if (mode != 0) {
+        land.time = 0;
+        land.date[0] = 0;
+        land.date[1] = 0;
+    }
+}
+
+void land_smooth(std::span<const std::uint8_t, 65536> from, std::span<std::uint8_t, 65536> to) noexcept {
+    const std::uint8_t* src = from.data();
+    std::uint8_t* dst = to.data();
+    // Column sums of three rows, with one wrapped column on each side so the
+    // row pass below reads columns -1 and 256 without a branch.
+    std::uint16_t column[map_side + 2];
+    for (std::uint32_t y = 0; y < map_side; ++y) {
+        const std::uint8_t* up = src + map_side * ((y - 1) & map_mask);
+        const std::uint8_t* mid = src + map_side * y;
+        const std::uint8_t* down = src + map_side * ((y + 1) & map_mask);
+        for (std::uint32_t x = 0; x < map_side; ++x)
+            column[x + 1] = static_cast<std::uint16_t>(up[x] + mid[x] + down[x]);
+        column[0] = column[map_side];
+        column[map_side + 1] = column[1];
+        std::uint8_t* out = dst + map_side * y;
+        for (std::uint32_t x = 0; x < map_side; ++x)
+            out[x] = static_cast<std::uint8_t>(
+                static_cast<std::uint32_t>(column[x] + column[x + 1] + column[x + 2]) / 9u);  // at most 2295 / 9 = 255
+    }
+}
+
+void land_generate(land_state& land, std::span<std::uint8_t, 65536> work) noexcept {
+    random_seed seed{{land.genetics[0], land.genetics[1]}};
+    const std::span<std::uint8_t, 65536> topography{land.topography};
+    for (std::uint32_t pass = 0; pass < 7; ++pass) {
+        const std::uint32_t size = 64u >> pass;
+        const std::uint32_t tiles = 1u << pass;
+        const bool diagonal = (pass & 2u) != 0;  // passes 2, 3 and 6
+        for (std::uint32_t ty = 0; ty < tiles; ++ty) {
+            for (std::uint32_t tx = 0; tx < tiles; ++tx) {
+                const std::uint16_t bits = random16(seed);  // bit 4 i + j: patch row i, column j
+                for (std::uint32_t i = 0; i < 4; ++i) {
+                    for (std::uint32_t j = 0; j < 4; ++j) {
+                        const std::uint8_t delta = ((bits >> (4 * i + j)) & 1u) ? raise : lower;
+                        patch_add(land.topography, (4 * tx + j) * size, (4 * ty + i) * size, size, delta, diagonal);
+                    }
+                }
+            }
+        }
+        // Four sweeps: topography -> work -> topography -> work -> topography.
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            land_smooth(topography, work);
+            land_smooth(work, topography);
+        }
+    }
+}

@@ -246,6 +246,15 @@ TEST(ScriptRun, JumpToAnyPosition) {
     }
     // Every jump at or past the end of the code ends the run as success.
     EXPECT_GE(succeeded, 65535 - static_cast<int>(end));
+    // Offset 1 is the header, not code.
+    c.state->code.data[end + 2] = 1;
+    c.state->code.data[end + 3] = 0;
+    EXPECT_EQ(c.run(), -1);
+    EXPECT_EQ(error_lines(), lines{"Line start incorrect"});
+    // A jump to a function's body runs it and returns after the run line.
+    c.state->code.data[end + 2] = 9;  // just past the 7 bytes of "function(f){" at offset 2
+    ASSERT_EQ(c.run(), 0) << error_lines()[0];
+    EXPECT_EQ(c.variable("a"), 1);
 }
 
 // Arbitrary code sections of mostly well-formed tokens: every run ends with

@@ -58,9 +58,12 @@ void land_smooth(std::span<const std::uint8_t, 65536> from, std::span<std::uint8
         column[0] = column[map_side];
         column[map_side + 1] = column[1];
         std::uint8_t* out = dst + map_side * y;
-        for (std::uint32_t x = 0; x < map_side; ++x)
-            out[x] = static_cast<std::uint8_t>(
-                static_cast<std::uint32_t>(column[x] + column[x + 1] + column[x + 2]) / 9u);  // at most 2295 / 9 = 255
+        // Nine cells sum to at most 2295, so the sum and the quotient stay in
+        // 16 bits, which keeps the division narrow enough to vectorise well.
+        for (std::uint32_t x = 0; x < map_side; ++x) {
+            const auto nine = static_cast<std::uint16_t>(column[x] + column[x + 1] + column[x + 2]);
+            out[x] = static_cast<std::uint8_t>(nine / std::uint16_t{9});
+        }
     }
 }
 

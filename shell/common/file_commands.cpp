@@ -1,0 +1,166 @@
+// Reading a chosen file whole, replacing a file safely through a temporary
+// file and a rename, and the open, save and save-as commands over them.
+#include "shell/common/file_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+void show(shell_state& state, const char* text) { state.platform->message(state.platform->context, text); }
+
+// Writes all bytes, going on after short writes and interruptions.
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The folder part of a path ("." for a bare name).
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+const char* file_read_whole(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return message_invalid_handle;
+    struct stat info {};
+    // The handler takes a 32-bit length: a larger file cannot be handed over.
+    if (::fstat(fd, &info) != 0 || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+        ::close(fd);
+        return message_file_size;
+    }
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return message_file_pointer;
+    }
+    try {
+        bytes.resize(size);
+    } catch (...) {
+        ::close(fd);
+        return message_read;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got < size) {
+        bytes.clear();
+        return message_read;
+    }
+    return nullptr;
+}
+
+const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+    if (path.empty()) return message_invalid_handle;
+    std::string target = path;
+    mode_t mode = new_file_mode();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return message_invalid_handle;
+        mode = info.st_mode & 07777;
+    }
+    std::string temp = folder_of(target) + "/." + name_of(target) + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return message_invalid_handle;
+    const char* failure = nullptr;
+    if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0) failure = message_write;
+    if (::close(fd) != 0 && !failure) failure = message_write;
+    if (!failure && ::rename(name.data(), target.c_str()) != 0) failure = message_write;
+    if (failure) ::unlink(name.data());
+    return failure;
+}
+
+bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
+    std::string path;
+    if (state.platform->open_dialog(state.platform->context, path) != dialog_chosen) return false;
+    if (keep_path) state.save_path = path;
+    std::string bytes;
+    if (const char* failure = file_read_whole(path, bytes)) {
+        show(state, failure);
+        return false;
+    }
+    // The handler cleans the bytes in place; an empty file is handed over with length 0.
+    const std::int32_t result =
+        handler(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    if (result == -1) show(state, message_processing);
+    return result == 0;
+}
+
+bool shell_save(shell_state& state) {
+    std::uint32_t length = 0;
+    std::uint8_t* block = state.engine->write_simulation(length);
+    if (!block) {
+        show(state, message_write);
+        return false;
+    }
+    const char* failure = file_replace(state.save_path, block, length);
+    state.engine->release(block);
+    if (failure) {
+        show(state, failure);
+        return false;
+    }
+    return true;
+}
+
+bool shell_save_as(shell_state& state) {
+    std::string path;
+    const int chosen = state.platform->save_dialog(state.platform->context, path);
+    if (chosen != dialog_chosen) {
+        if (chosen == dialog_failed) show(state, message_save_as);
+        return false;
+    }
+    save_as_suffix(path);
+    state.save_path = path;
+    (void)shell_save(state);
+    return true;
+}
+
+void save_as_suffix(std::string& path) {
+    const std::size_t n = path.size();
+    if (n < 4 || path[n - 4] != '.') path += ".tvl";
+}

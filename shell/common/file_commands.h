@@ -1,0 +1,56 @@
+// The File menu's file work: reading a chosen file whole into a handler,
+// writing the simulation to save_path without ever destroying the old file,
+// and the save-as dialog with its ".tvl" suffix rule. Failures are shown in
+// messages captioned "Tarvolen File Error".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "shell/common/shell_state.h"
+
+inline constexpr const char* file_error_caption = "Tarvolen File Error";
+inline constexpr const char* open_dialog_title = "Tarvolen File Open...";
+inline constexpr const char* save_dialog_title = "Tarvolen File Save...";
+inline constexpr const char* open_filter_name = "All Files (*.*)";
+inline constexpr const char* save_filter_name = "Tarvolen Files (*.tvl)";
+
+inline constexpr const char* message_invalid_handle = "Invalid file handle";
+inline constexpr const char* message_file_size = "Unable to get file size";
+inline constexpr const char* message_file_pointer = "Unable to set file pointer";
+inline constexpr const char* message_read = "Unable to read from file";
+inline constexpr const char* message_processing = "File processing failed";
+inline constexpr const char* message_write = "Unable to write to file";
+inline constexpr const char* message_eof = "Unable to set EOF";
+inline constexpr const char* message_save_as = "Unable to save file";
+
+// Shows the open dialog; on a choice reads the file whole and hands its bytes
+// to handler. When keep_path is set the chosen path becomes save_path
+// ("&Open..."; "Open Script..." leaves the save target alone). Returns true
+// exactly when the file was read and the handler returned 0.
+bool shell_open_file(shell_state& state, file_handler handler, bool keep_path);
+
+// Writes the simulation (engine.write_simulation) to save_path through a
+// temporary file beside it that is renamed into place. True on success.
+bool shell_save(shell_state& state);
+
+// Shows the save dialog; on a choice applies the suffix rule, makes the path
+// save_path and saves. True when a name was chosen, whatever the write did.
+bool shell_save_as(shell_state& state);
+
+// The suffix rule: ".tvl" is appended unless the character four places from
+// the end is a '.' (so names ending in any dot and three characters keep
+// their name); a name shorter than four characters always receives it.
+void save_as_suffix(std::string& path);
+
+// Reads the file at path whole. Returns none and fills bytes, or the message
+// of the step that failed.
+[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes);
+
+// Replaces the file at path by the given bytes: writes a temporary file in the
+// same folder, flushes it to disk and renames it over path, so a failure at
+// any step leaves the old file as it was. A path that is a symbolic link has
+// its target replaced. A new file gets the permissions 0666 less the umask,
+// a replaced one keeps its own. Returns none, or the failing step's message.
+[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length);

@@ -1,0 +1,61 @@
+// The shell's behaviour without a display: start-up, the menu commands, the
+// visibility items, the frame step, keys, pointer and window closing.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/common/shell_state.h"
+
+// The texts the about screen shows for this shell.
+inline constexpr const char* about_platform_line = "Linux";
+inline constexpr const char* about_interface_line = "GTK 3 Interface";
+
+// Sets the flags and the menu items' labels, checks and sensitivity as at
+// start-up ("&Save", "Hide Meters" and "&Close" disabled) and makes the first
+// world: engine.init(2, seed). Both tables must outlive the state.
+void shell_start(shell_state& state, const shell_engine& engine, const shell_platform& platform,
+                 std::uint32_t seed);
+
+// Releases the simulation and the loaded script (once); then quits.
+void shell_finish(shell_state& state);
+
+// Runs the menu command with this id; unknown ids and disabled items do nothing.
+void shell_command(shell_state& state, std::uint16_t id);
+
+// The visibility items: toggles the label between its "Hide" and "Show"
+// forms (first four characters) and applies the item's meaning: 40022 the
+// brain view, 40023 the terrain window; 40021 and 40024 change the label only
+// (the map window carries the menu bar and is never hidden by a menu item).
+void shell_toggle_visibility(shell_state& state, std::uint16_t id);
+
+// The item state of this id (none for an unknown id).
+[[nodiscard]] const menu_item_state* shell_item(const shell_state& state, std::uint16_t id);
+
+// True while the simulation must not advance: paused by the user or a dialog.
+[[nodiscard]] bool shell_paused(const shell_state& state);
+
+// Milliseconds since start to the frame's time value in sixtieths of a second
+// (signed, truncating as the engine's clock expects).
+[[nodiscard]] std::uint32_t shell_time_value(std::uint32_t milliseconds);
+
+// One frame: a held left button first (control_drag with the last pointer
+// position), then interface_frame(weather_flag, paused, time value).
+void shell_frame(shell_state& state);
+
+// Keys: the toolkit layer maps its key symbols onto these.
+enum class shell_key : std::uint8_t { other, control, left, right, up, down };
+
+// A key press in a window slot: Ctrl sets ctrl_flag and sends nothing; an
+// arrow sends 28..31 (plus 2048 with Ctrl held) to control_key with the
+// window's control index. Returns the code sent, or 0.
+std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key);
+void shell_key_up(shell_state& state, shell_key key);
+
+// Pointer and left button, positions in the window's buffer pixels.
+void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y);
+void shell_button_down(shell_state& state, std::uint8_t slot);
+void shell_button_up(shell_state& state);
+
+// A window's close request: the map window ends the program, the terrain
+// window is hidden as "Hide Terrain" hides it.
+void shell_close_window(shell_state& state, std::uint8_t slot);

@@ -1,0 +1,84 @@
+// The desktop shell's state and the two call tables it works through: the
+// engine entries it drives and the platform services (dialogs, messages,
+// windows) the toolkit layer provides. Nothing here needs a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/common/menu_table.h"
+
+// A file handler: the whole file's bytes (the caller's, changed in place by
+// the handler as it likes) and their count; 0 on success, -1 on failure.
+using file_handler = std::int32_t (*)(std::uint8_t* bytes, std::uint32_t length);
+
+// The engine entries the shell calls. The toolkit layer binds the real ones;
+// tests bind recorders.
+struct shell_engine {
+    std::uint8_t* (*init)(std::uint8_t mode, std::uint32_t seed);
+    void (*frame)(std::uint8_t weather_flag, std::uint8_t paused, std::uint32_t time_value);
+    void (*drag)(std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl);
+    void (*key)(std::int32_t window, std::int32_t code);
+    void (*about)(const char* platform_line, const char* interface_line);
+    void (*brain_visible)(bool shown);         // the brain view in the terrain window
+    file_handler read_simulation;              // sim_file_read
+    file_handler load_script;                  // script_load
+    std::uint8_t* (*write_simulation)(std::uint32_t& length);  // sim_file_write
+    void (*release)(void* block);              // releases what write_simulation gave
+    void (*shutdown)();                        // releases the arena and the loaded script
+};
+
+// Results of a file dialog.
+inline constexpr int dialog_chosen = 1;
+inline constexpr int dialog_cancelled = 0;
+inline constexpr int dialog_failed = -1;
+
+// The platform's services. context is passed back to every call.
+struct shell_platform {
+    void* context;
+    // The open and save dialogs: fill path and return dialog_chosen, or
+    // return dialog_cancelled / dialog_failed.
+    int (*open_dialog)(void* context, std::string& path);
+    int (*save_dialog)(void* context, std::string& path);
+    // A message box captioned "Tarvolen File Error" with the OK button.
+    void (*message)(void* context, const char* text);
+    // The item with this id changed its label, check mark or sensitivity.
+    void (*menu_changed)(void* context, std::uint16_t id);
+    void (*terrain_visible)(void* context, bool shown);
+    void (*quit)(void* context);
+    // Milliseconds since the program started.
+    std::uint32_t (*clock_ms)(void* context);
+};
+
+inline constexpr std::size_t menu_label_chars = 20;  // a label buffer, 19 characters and the end
+
+struct menu_item_state {
+    char label[menu_label_chars];
+    bool checked;
+    bool enabled;
+};
+
+// Window slots as the shell numbers them: 0 none, 1 terrain, 2 map. The
+// control input takes the slot minus one (0 terrain, 1 map, -1 neither).
+inline constexpr std::uint8_t slot_none = 0;
+inline constexpr std::uint8_t slot_terrain = 1;
+inline constexpr std::uint8_t slot_map = 2;
+
+struct shell_state {
+    std::uint8_t pause_flag = 0;    // the user paused (menu or about screen)
+    std::uint8_t dialog_flag = 0;   // a file dialog or file operation is running
+    std::uint8_t timed_flag = 0;    // toggled by "&Timed"; no other effect
+    std::uint8_t weather_flag = 1;  // the weather overlay is drawn on the map
+    std::uint8_t ctrl_flag = 0;     // Ctrl is held
+    std::uint8_t button_window = slot_none;  // slot where the left button went down
+    std::int32_t mouse_x = 0;       // last pointer position, in that window's buffer pixels
+    std::int32_t mouse_y = 0;
+    std::string save_path;          // where "&Save" writes; empty at start
+    bool terrain_shown = true;
+    bool brain_shown = true;
+    bool running = false;           // between shell_start and shell_finish
+    std::uint8_t* screen_base = nullptr;
+    menu_item_state items[menu_entry_count] = {};
+    const shell_engine* engine = nullptr;
+    const shell_platform* platform = nullptr;
+};

@@ -1,0 +1,252 @@
+// The file commands: open with both handlers and their error paths, save
+// through a temporary file that never destroys the old one, save-as with the
+// suffix rule, and the save target that only "&Open..." and "Save &As..." set.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/common/file_commands.h"
+#include "shell_fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fake::call;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+struct FileCommands : ::testing::Test {
+    fs::path dir;
+    fake::fixture f;
+    void SetUp() override {
+        char pattern[] = "/tmp/tarvolen-shell-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        f.clear();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void choose(int result, const std::string& path = {}) {
+        f.w.dialog_results.push_back(result);
+        f.w.dialog_paths.push_back(path);
+    }
+    // Files in the folder other than the given ones (left-over temporaries).
+    int stray_files(std::size_t expected) const {
+        return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{})) -
+               static_cast<int>(expected);
+    }
+};
+
+TEST_F(FileCommands, OpenHandsTheWholeFileAndRebuilds) {
+    const std::string text = std::string("sim{\r\n\tsig=21590;\0\xff", 20);
+    put(dir / "w.tvl", text);
+    choose(dialog_chosen, (dir / "w.tvl").string());
+    shell_command(f.state, id_open);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"open dialog"}, {"read", 20}, {"init", 0, 0}}));
+    EXPECT_EQ(f.w.handled, text);
+    EXPECT_EQ(f.w.dialog_flag_in_handler, 1);
+    EXPECT_EQ(f.state.dialog_flag, 0);
+    EXPECT_EQ(f.state.save_path, (dir / "w.tvl").string());
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+    EXPECT_TRUE(f.w.messages.empty());
+}
+
+TEST_F(FileCommands, OpenEmptyFileGivesLengthZero) {
+    put(dir / "empty", "");
+    choose(dialog_chosen, (dir / "empty").string());
+    EXPECT_TRUE(shell_open_file(f.state, fake::engine.read_simulation, true));
+    EXPECT_EQ(f.w.handled_length, 0u);
+}
+
+TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
+    put(dir / "bad.tvl", "nonsense");
+    struct open_case {
+        int dialog;
+        fs::path path;
+        std::int32_t handler_result;
+        std::vector<std::string> messages;
+        bool handled;
+    };
+    const open_case cases[] = {
+        {dialog_cancelled, {}, 0, {}, false},
+        {dialog_failed, {}, 0, {}, false},
+        {dialog_chosen, dir / "missing.tvl", 0, {"Invalid file handle"}, false},
+        {dialog_chosen, dir, 0, {"Unable to read from file"}, false},
+        {dialog_chosen, dir / "bad.tvl", -1, {"File processing failed"}, true},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        f.clear();
+        f.w.handler_result = c.handler_result;
+        choose(c.dialog, c.path.string());
+        shell_command(f.state, id_open);
+        EXPECT_EQ(f.w.messages, c.messages);
+        std::vector<call> calls{{"open dialog"}};
+        if (c.handled) calls.push_back({"read", 8});
+        EXPECT_EQ(f.w.calls, calls);  // no rebuild after a failed open
+        EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
+        EXPECT_EQ(f.state.dialog_flag, 0);
+    }
+}
+
+TEST_F(FileCommands, OpenScriptKeepsTheSaveTarget) {
+    put(dir / "being.txt", "being(){}");
+    f.state.save_path = (dir / "world.tvl").string();
+    choose(dialog_chosen, (dir / "being.txt").string());
+    shell_command(f.state, id_open_script);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"open dialog"}, {"script", 9}}));
+    EXPECT_EQ(f.w.handled, "being(){}");
+    EXPECT_EQ(f.w.dialog_flag_in_handler, 1);
+    EXPECT_EQ(f.state.save_path, (dir / "world.tvl").string());
+    EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
+
+    f.w.handler_result = -1;
+    choose(dialog_chosen, (dir / "being.txt").string());
+    shell_command(f.state, id_open_script);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"File processing failed"}));
+}
+
+TEST_F(FileCommands, SaveReplacesWithoutTrailingBytesAndKeepsPermissions) {
+    const fs::path target = dir / "w.tvl";
+    put(target, std::string(5000, 'x'));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    f.state.save_path = target.string();
+    f.w.written = "short";
+    EXPECT_TRUE(shell_save(f.state));
+    EXPECT_EQ(slurp(target), "short");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(f.w.released, 1);
+    EXPECT_EQ(stray_files(1), 0);
+
+    // A new file gets the usual permissions, not a temporary file's 0600.
+    const mode_t old_mask = ::umask(022);
+    f.state.save_path = (dir / "new.tvl").string();
+    EXPECT_TRUE(shell_save(f.state));
+    ::umask(old_mask);
+    EXPECT_EQ(fs::status(dir / "new.tvl").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(FileCommands, SaveThroughALinkReplacesItsTarget) {
+    put(dir / "real.tvl", "old");
+    fs::create_symlink(dir / "real.tvl", dir / "link.tvl");
+    f.state.save_path = (dir / "link.tvl").string();
+    f.w.written = "new";
+    EXPECT_TRUE(shell_save(f.state));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.tvl"));
+    EXPECT_EQ(slurp(dir / "real.tvl"), "new");
+}
+
+TEST_F(FileCommands, FailedWriteKeepsTheOldFile) {
+    const fs::path target = dir / "w.tvl";
+    put(target, "the old world");
+    f.state.save_path = target.string();
+    f.w.written = std::string(100000, 'n');
+    // The write runs into a file size limit part-way through.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = shell_save(f.state);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Unable to write to file"}));
+    EXPECT_EQ(slurp(target), "the old world");
+    EXPECT_EQ(stray_files(1), 0);
+    EXPECT_EQ(f.w.released, 1);
+}
+
+TEST_F(FileCommands, SaveFailuresShowTheirMessage) {
+    fs::create_directory(dir / "folder.tvl");
+    struct save_case {
+        fs::path path;
+        bool writer_fails;
+        const char* message;
+    };
+    const save_case cases[] = {
+        {dir / "no" / "such" / "w.tvl", false, "Invalid file handle"},
+        {dir / "folder.tvl", false, "Invalid file handle"},
+        {{}, false, "Invalid file handle"},
+        {dir / "w.tvl", true, "Unable to write to file"},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        f.clear();
+        f.state.save_path = c.path.string();
+        f.w.writer_fails = c.writer_fails;
+        EXPECT_FALSE(shell_save(f.state));
+        EXPECT_EQ(f.w.messages, (std::vector<std::string>{c.message}));
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder.tvl"));
+    EXPECT_FALSE(fs::exists(dir / "w.tvl"));
+}
+
+TEST_F(FileCommands, SaveAsAppliesTheSuffixAndEnablesSave) {
+    choose(dialog_chosen, (dir / "world").string());
+    f.w.written = "sim{};";
+    shell_command(f.state, id_save_as);
+    EXPECT_EQ(f.state.save_path, (dir / "world.tvl").string());
+    EXPECT_EQ(slurp(dir / "world.tvl"), "sim{};");
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+    EXPECT_EQ(f.state.dialog_flag, 0);
+
+    // "&Save" now writes there again, without a dialog.
+    f.clear();
+    f.w.written = "sim{}; again";
+    shell_command(f.state, id_save);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"write"}}));
+    EXPECT_EQ(slurp(dir / "world.tvl"), "sim{}; again");
+}
+
+TEST_F(FileCommands, SaveAsCancelledOrFailed) {
+    choose(dialog_cancelled);
+    EXPECT_FALSE(shell_save_as(f.state));
+    EXPECT_TRUE(f.w.messages.empty());
+    choose(dialog_failed);
+    EXPECT_FALSE(shell_save_as(f.state));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Unable to save file"}));
+    EXPECT_TRUE(f.state.save_path.empty());
+    EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
+
+    // A chosen name whose write fails still counts as chosen: Save is enabled.
+    choose(dialog_chosen, (dir / "no" / "w").string());
+    f.clear();
+    shell_command(f.state, id_save_as);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+}
+
+TEST(SaveAsSuffix, DotFourFromTheEnd) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ".tvl"},           {"a", "a.tvl"},         {"abc", "abc.tvl"},
+        {"abcd", "abcd.tvl"},   {".tvl", ".tvl"},       {"w.tvl", "w.tvl"},
+        {"w.TVL", "w.TVL"},     {"w.txt", "w.txt"},     {"w.", "w..tvl"},
+        {"w.tv", "w.tv.tvl"},   {"/x/w.ab", "/x/w.ab.tvl"},  {"/x/w.a.b", "/x/w.a.b"},
+        {"/x/w....", "/x/w...."},
+    };
+    for (const auto& [in, want] : cases) {
+        std::string path = in;
+        save_as_suffix(path);
+        EXPECT_EQ(path, want) << in;
+    }
+}
+
+}  // namespace

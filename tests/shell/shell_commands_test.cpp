@@ -1,0 +1,268 @@
+// The shell's menu table, start-up state, command dispatch with its flags and
+// check marks, the visibility items, keys, pointer and the frame step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/common/menu_table.h"
+#include "shell_fakes.h"
+
+namespace {
+
+using fake::call;
+
+// The menu as the user must see it: pop-up, id and label of every entry in
+// order, separators as id 0 with no label.
+TEST(MenuTable, PopupsItemsAndOrder) {
+    struct row {
+        int popup;
+        std::uint16_t id;
+        const char* label;
+    };
+    const row expected[] = {
+        {0, 40101, "&New"}, {0, 0, nullptr}, {0, 40102, "&Open..."}, {0, 40103, "Open Script..."},
+        {0, 0, nullptr}, {0, 40104, "&Close"}, {0, 0, nullptr}, {0, 40105, "&Save"},
+        {0, 40106, "Save &As..."}, {0, 0, nullptr}, {0, 40107, "E&xit"},
+        {1, 40256, "&Undo"}, {1, 0, nullptr}, {1, 40257, "Cu&t"}, {1, 40258, "&Copy"},
+        {1, 40259, "&Paste"}, {1, 40260, "C&lear"},
+        {2, 40017, "&Pause"}, {2, 40018, "&Timed"}, {2, 0, nullptr}, {2, 40019, "P&revious Ape"},
+        {2, 40020, "&Next Ape"}, {2, 0, nullptr}, {2, 40021, "Hide Meters"}, {2, 40022, "Hide Brain"},
+        {2, 40023, "Hide Terrain"}, {2, 40024, "Hide Map"}, {2, 0, nullptr}, {2, 40025, "No &Weather"},
+        {3, 40255, "&About Tarvolen..."},
+    };
+    ASSERT_EQ(menu_entry_count, std::size(expected));
+    for (std::size_t i = 0; i < menu_entry_count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu_table[i].popup, expected[i].popup);
+        EXPECT_EQ(menu_table[i].id, expected[i].id);
+        EXPECT_EQ(menu_table[i].kind == menu_kind::separator, expected[i].label == nullptr);
+        if (expected[i].label) {
+            EXPECT_STREQ(menu_table[i].label, expected[i].label);
+        }
+    }
+    const std::vector<std::string> popups(std::begin(menu_popups), std::end(menu_popups));
+    EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Control", "&Help"}));
+    for (std::uint16_t id : {id_pause, id_timed, id_no_weather})
+        EXPECT_EQ(menu_table[menu_index(id)].kind, menu_kind::check) << id;
+    EXPECT_EQ(menu_index(0), -1);
+    EXPECT_EQ(menu_index(40000), -1);
+}
+
+TEST(MenuTable, MnemonicLabels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&File", "_File"}, {"Save &As...", "Save _As..."}, {"E&xit", "E_xit"},
+        {"Hide Brain", "Hide Brain"}, {"a_b&c", "a__b_c"}, {"", ""},
+    };
+    char out[32];
+    for (const auto& [label, want] : cases) {
+        EXPECT_TRUE(menu_mnemonic_label(label, out, sizeof out));
+        EXPECT_STREQ(out, want);
+    }
+    char small[5];
+    EXPECT_FALSE(menu_mnemonic_label("&About Tarvolen...", small, sizeof small));
+    EXPECT_STREQ(small, "_Abo");
+}
+
+TEST(ShellStart, FlagsItemsAndFirstWorld) {
+    fake::fixture f(0xDEADBEEF);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"init", 2, 0xDEADBEEF}}));
+    EXPECT_EQ(f.state.screen_base, &fake::arena_byte);
+    EXPECT_EQ(f.state.pause_flag, 0);
+    EXPECT_EQ(f.state.timed_flag, 0);
+    EXPECT_EQ(f.state.weather_flag, 1);
+    EXPECT_TRUE(f.state.save_path.empty());
+    for (std::size_t i = 0; i < menu_entry_count; ++i) {
+        const menu_entry& e = menu_table[i];
+        if (e.kind == menu_kind::separator) continue;
+        const bool disabled = e.id == id_save || e.id == id_hide_meters || e.id == id_close;
+        EXPECT_EQ(f.state.items[i].enabled, !disabled) << e.id;
+        EXPECT_FALSE(f.state.items[i].checked) << e.id;
+        EXPECT_STREQ(f.state.items[i].label, e.label);
+    }
+}
+
+TEST(ShellCommands, DisabledAndUnknownItemsDoNothing) {
+    fake::fixture f;
+    f.clear();
+    for (std::uint16_t id : {id_close, id_save, id_hide_meters, id_undo, id_cut, id_copy, id_paste, id_clear,
+                             std::uint16_t{40000}, std::uint16_t{0}})
+        shell_command(f.state, id);
+    EXPECT_TRUE(f.w.calls.empty());
+    EXPECT_TRUE(f.w.messages.empty());
+    EXPECT_STREQ(shell_item(f.state, id_hide_meters)->label, "Hide Meters");
+}
+
+TEST(ShellCommands, CheckItemsFollowTheirFlags) {
+    fake::fixture f;
+    shell_command(f.state, id_pause);
+    EXPECT_EQ(f.state.pause_flag, 1);
+    EXPECT_TRUE(shell_item(f.state, id_pause)->checked);
+    shell_command(f.state, id_pause);
+    EXPECT_EQ(f.state.pause_flag, 0);
+    EXPECT_FALSE(shell_item(f.state, id_pause)->checked);
+
+    shell_command(f.state, id_timed);
+    EXPECT_EQ(f.state.timed_flag, 1);
+    EXPECT_TRUE(shell_item(f.state, id_timed)->checked);
+
+    // "No Weather" is checked while the overlay flag is 0.
+    shell_command(f.state, id_no_weather);
+    EXPECT_EQ(f.state.weather_flag, 0);
+    EXPECT_TRUE(shell_item(f.state, id_no_weather)->checked);
+    shell_command(f.state, id_no_weather);
+    EXPECT_EQ(f.state.weather_flag, 1);
+    EXPECT_FALSE(shell_item(f.state, id_no_weather)->checked);
+    EXPECT_FALSE(f.w.menu_changes.empty());
+}
+
+TEST(ShellCommands, AboutPausesWithoutCheckUntilPauseResumes) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_about);
+    EXPECT_EQ(f.state.pause_flag, 1);
+    EXPECT_FALSE(shell_item(f.state, id_pause)->checked);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Linux|GTK 3 Interface"}));
+    shell_command(f.state, id_pause);
+    EXPECT_EQ(f.state.pause_flag, 0);
+    EXPECT_FALSE(shell_item(f.state, id_pause)->checked);
+}
+
+TEST(ShellCommands, ApesNewAndExit) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_next_ape);
+    shell_command(f.state, id_previous_ape);
+    f.w.clock = 123456;
+    f.state.items[menu_index(id_save)].enabled = true;
+    shell_command(f.state, id_new);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"key", 0, 2078}, {"key", 0, 2079}, {"init", 1, 123456}}));
+    EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
+
+    shell_command(f.state, id_exit);
+    shell_command(f.state, id_exit);
+    shell_close_window(f.state, slot_map);
+    EXPECT_EQ(f.w.shutdowns, 1);
+    EXPECT_EQ(f.w.quits, 1);
+    EXPECT_EQ(f.state.screen_base, nullptr);
+    f.clear();
+    shell_frame(f.state);  // nothing runs after the end
+    EXPECT_TRUE(f.w.calls.empty());
+}
+
+TEST(ShellVisibility, BrainTwiceRestoresLabelAndView) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_hide_brain);
+    EXPECT_STREQ(shell_item(f.state, id_hide_brain)->label, "Show Brain");
+    EXPECT_FALSE(f.state.brain_shown);
+    shell_command(f.state, id_hide_brain);
+    EXPECT_STREQ(shell_item(f.state, id_hide_brain)->label, "Hide Brain");
+    EXPECT_TRUE(f.state.brain_shown);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"brain", 0}, {"brain", 1}}));
+    EXPECT_TRUE(f.w.terrain_visible);
+}
+
+TEST(ShellVisibility, TerrainItemAndClosingTheTerrainWindow) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_hide_terrain);
+    EXPECT_STREQ(shell_item(f.state, id_hide_terrain)->label, "Show Terrain");
+    EXPECT_FALSE(f.w.terrain_visible);
+    shell_command(f.state, id_hide_terrain);
+    EXPECT_TRUE(f.w.terrain_visible);
+
+    // Closing the terrain window hides it and relabels the item, which brings it back.
+    shell_close_window(f.state, slot_terrain);
+    EXPECT_FALSE(f.w.terrain_visible);
+    EXPECT_STREQ(shell_item(f.state, id_hide_terrain)->label, "Show Terrain");
+    shell_close_window(f.state, slot_terrain);  // already hidden: no change
+    EXPECT_STREQ(shell_item(f.state, id_hide_terrain)->label, "Show Terrain");
+    shell_command(f.state, id_hide_terrain);
+    EXPECT_TRUE(f.w.terrain_visible);
+    EXPECT_STREQ(shell_item(f.state, id_hide_terrain)->label, "Hide Terrain");
+    EXPECT_EQ(f.w.shutdowns, 0);
+    EXPECT_STREQ(shell_item(f.state, id_hide_meters)->label, "Hide Meters");
+}
+
+TEST(ShellVisibility, MapItemTogglesItsLabelOnly) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_hide_map);
+    EXPECT_STREQ(shell_item(f.state, id_hide_map)->label, "Show Map");
+    shell_command(f.state, id_hide_map);
+    EXPECT_STREQ(shell_item(f.state, id_hide_map)->label, "Hide Map");
+    EXPECT_TRUE(f.w.calls.empty());
+    EXPECT_EQ(f.w.quits, 0);
+}
+
+TEST(ShellFrame, PausedByUserOrDialogAndTimeInSixtieths) {
+    fake::fixture f;
+    f.clear();
+    f.w.clock = 1000;
+    shell_frame(f.state);
+    f.state.pause_flag = 1;
+    f.w.clock = 2017;
+    shell_frame(f.state);
+    f.state.pause_flag = 0;
+    f.state.dialog_flag = 1;
+    f.state.weather_flag = 0;
+    shell_frame(f.state);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"frame", 1, 0, 60}, {"frame", 1, 1, 121}, {"frame", 0, 1, 121}}));
+    EXPECT_EQ(shell_time_value(999), 59u);
+    EXPECT_EQ(shell_time_value(0x7FFFFFFF), 128849018u);  // 2147483647 * 60 / 1000, no overflow
+}
+
+TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {
+    fake::fixture f;
+    f.clear();
+    shell_button_down(f.state, slot_map);
+    shell_pointer(f.state, 10, 20);
+    f.state.ctrl_flag = 1;
+    shell_frame(f.state);
+    shell_button_up(f.state);
+    shell_frame(f.state);
+    shell_button_down(f.state, slot_terrain);
+    shell_pointer(f.state, 300, 400);
+    f.state.ctrl_flag = 0;
+    shell_frame(f.state);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", 1, 10, 20, 1}, {"frame", 1, 0, 0},
+                                            {"frame", 1, 0, 0},
+                                            {"drag", 0, 300, 400, 0}, {"frame", 1, 0, 0}}));
+}
+
+TEST(ShellKeys, ArrowsControlAndWindows) {
+    struct key_case {
+        std::uint8_t slot;
+        shell_key key;
+        bool ctrl;
+        std::int32_t code;
+        std::int32_t window;
+    };
+    const key_case cases[] = {
+        {slot_terrain, shell_key::left, false, 28, 0}, {slot_terrain, shell_key::right, false, 29, 0},
+        {slot_map, shell_key::up, false, 30, 1},       {slot_map, shell_key::down, false, 31, 1},
+        {slot_terrain, shell_key::left, true, 2076, 0}, {slot_map, shell_key::right, true, 2077, 1},
+        {slot_terrain, shell_key::up, true, 2078, 0},  {slot_none, shell_key::down, true, 2079, -1},
+    };
+    for (const key_case& c : cases) {
+        fake::fixture f;
+        if (c.ctrl) {
+            EXPECT_EQ(shell_key_down(f.state, c.slot, shell_key::control), 0);
+        }
+        f.clear();
+        EXPECT_EQ(shell_key_down(f.state, c.slot, c.key), c.code);
+        EXPECT_EQ(f.w.calls, (std::vector<call>{{"key", c.window, c.code}}));
+    }
+    fake::fixture f;
+    f.clear();
+    shell_key_down(f.state, slot_terrain, shell_key::control);
+    shell_key_down(f.state, slot_terrain, shell_key::other);
+    EXPECT_TRUE(f.w.calls.empty());  // Ctrl alone, or any other key, sends nothing
+    shell_key_up(f.state, shell_key::other);
+    EXPECT_EQ(f.state.ctrl_flag, 1);
+    shell_key_up(f.state, shell_key::control);
+    EXPECT_EQ(shell_key_down(f.state, slot_terrain, shell_key::up), 30);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Recorders standing in for the engine and the platform, so the shell's
+// commands can be driven and observed without a display or a world.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/common/shell_commands.h"
+
+namespace fake {
+
+struct call {
+    std::string what;
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    bool operator==(const call&) const = default;
+};
+
+struct world {
+    std::vector<call> calls;
+    std::vector<std::string> messages;
+    std::vector<std::uint16_t> menu_changes;
+    std::vector<int> dialog_results;       // answers of the next dialogs, in order
+    std::vector<std::string> dialog_paths; // paths they give
+    std::string handled;                   // bytes the last handler saw
+    std::uint32_t handled_length = 0;
+    std::uint8_t dialog_flag_in_handler = 0;
+    std::int32_t handler_result = 0;
+    std::string written = "sim{};";        // what write_simulation gives
+    bool writer_fails = false;
+    int released = 0;
+    int shutdowns = 0;
+    int quits = 0;
+    std::uint32_t clock = 0;
+    bool terrain_visible = true;
+    shell_state* state = nullptr;
+};
+
+inline world* current = nullptr;
+inline std::uint8_t arena_byte = 0;
+
+inline void record(const char* what, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
+    current->calls.push_back({what, a, b, c, d});
+}
+
+inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t length) {
+    record(what, length);
+    current->handled.assign(reinterpret_cast<const char*>(bytes), length);
+    current->handled_length = length;
+    current->dialog_flag_in_handler = current->state ? current->state->dialog_flag : 0;
+    return current->handler_result;
+}
+
+inline const shell_engine engine{
+    [](std::uint8_t mode, std::uint32_t seed) -> std::uint8_t* {
+        record("init", mode, seed);
+        return &arena_byte;
+    },
+    [](std::uint8_t weather, std::uint8_t paused, std::uint32_t time) { record("frame", weather, paused, time); },
+    [](std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl) { record("drag", window, x, y, ctrl); },
+    [](std::int32_t window, std::int32_t code) { record("key", window, code); },
+    [](const char* platform_line, const char* interface_line) {
+        record("about");
+        current->messages.push_back(std::string(platform_line) + "|" + interface_line);
+    },
+    [](bool shown) { record("brain", shown); },
+    [](std::uint8_t* bytes, std::uint32_t length) { return handle("read", bytes, length); },
+    [](std::uint8_t* bytes, std::uint32_t length) { return handle("script", bytes, length); },
+    [](std::uint32_t& length) -> std::uint8_t* {
+        record("write");
+        if (current->writer_fails) return nullptr;
+        length = static_cast<std::uint32_t>(current->written.size());
+        auto* block = static_cast<std::uint8_t*>(std::malloc(length + 1));
+        std::memcpy(block, current->written.data(), length);
+        return block;
+    },
+    [](void* block) {
+        ++current->released;
+        std::free(block);
+    },
+    [] { ++current->shutdowns; },
+};
+
+inline int next_dialog(std::string& path) {
+    if (current->dialog_results.empty()) return dialog_cancelled;
+    const int result = current->dialog_results.front();
+    current->dialog_results.erase(current->dialog_results.begin());
+    if (!current->dialog_paths.empty()) {
+        path = current->dialog_paths.front();
+        current->dialog_paths.erase(current->dialog_paths.begin());
+    }
+    return result;
+}
+
+inline const shell_platform platform{
+    nullptr,
+    [](void*, std::string& path) {
+        record("open dialog");
+        return next_dialog(path);
+    },
+    [](void*, std::string& path) {
+        record("save dialog");
+        return next_dialog(path);
+    },
+    [](void*, const char* text) { current->messages.emplace_back(text); },
+    [](void*, std::uint16_t id) { current->menu_changes.push_back(id); },
+    [](void*, bool shown) {
+        record("terrain", shown);
+        current->terrain_visible = shown;
+    },
+    [](void*) { ++current->quits; },
+    [](void*) { return current->clock; },
+};
+
+// A started shell over the recorders, with the start-up calls cleared.
+struct fixture {
+    world w;
+    shell_state state;
+    explicit fixture(std::uint32_t seed = 77) {
+        current = &w;
+        w.state = &state;
+        shell_start(state, engine, platform, seed);
+    }
+    ~fixture() { current = nullptr; }
+    void clear() {
+        w.calls.clear();
+        w.messages.clear();
+        w.menu_changes.clear();
+    }
+};
+
+}  // namespace fake

@@ -2,6 +2,7 @@
 // beings and their stored blocks come back exactly, and the same island.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 

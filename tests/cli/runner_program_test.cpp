@@ -101,7 +101,9 @@ TEST_F(Runner, ExitStatusesAndMessages) {
             EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.errors;
         const std::string both = r.output + r.errors;
         for (const auto& line : c.lines) EXPECT_NE(both.find(line), std::string::npos) << c.arguments << "\n" << both;
-        if (c.status == 0 && std::string(c.arguments) != "--help") EXPECT_EQ(r.errors, "") << c.arguments;
+        if (c.status == 0 && std::string(c.arguments) != "--help") {
+            EXPECT_EQ(r.errors, "") << c.arguments;
+        }
     }
     // Without --seed the seed drawn from the clock is told.
     const run_result r = run("--cycles 1");
@@ -169,4 +171,35 @@ TEST_F(Runner, SavedWorldOpensToTheSameWorld) {
     EXPECT_EQ(contents(dir / "t1.txt"), contents(dir / "t2.txt"));
     EXPECT_EQ(contents(dir / "c1.tvl"), contents(dir / "c2.tvl"));
     EXPECT_NE(contents(dir / "c1.tvl"), contents(dir / "a.tvl"));
+}
+
+TEST_F(Runner, ScriptsLoadedRefusedAndFailing) {
+    // A world whose beings are awake, where scripts run at once.
+    ASSERT_EQ(run("--seed 1 --save night.tvl").status, 0);
+    std::string world = contents(dir / "night.tvl");
+    const std::size_t at = world.find("tim=0;");
+    ASSERT_NE(at, std::string::npos);
+    put(dir / "day.tvl", world.replace(at, 6, "tim=500;"));
+
+    put(dir / "slow.tvs", "function(being){speed=3;}");
+    put(dir / "bad.tvs", "function(being){speed=-1;}");
+    put(dir / "fails.tvs", "function(being){select_being=number_beings;v=location_x;}");
+    for (const char* name : {"out.tvl", "trace.txt"}) put(dir / name, "old");
+
+    ASSERT_EQ(run("--open day.tvl --cycles 5 --trace plain.txt").status, 0);
+    const run_result slow = run("--open day.tvl --script slow.tvs --cycles 5 --trace slow.txt");
+    ASSERT_EQ(slow.status, 0) << slow.errors;
+    EXPECT_NE(contents(dir / "slow.txt"), contents(dir / "plain.txt"));
+
+    const run_result bad = run("--seed 1 --script bad.tvs --cycles 5 --save out.tvl --trace trace.txt");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.errors.rfind("tarvolen-cli: bad.tvs: File processing failed\n  ", 0), 0u) << bad.errors;
+
+    const run_result fails = run("--open day.tvl --script fails.tvs --cycles 5 --save out.tvl --trace trace.txt");
+    EXPECT_EQ(fails.status, 1);
+    EXPECT_NE(fails.errors.find("tarvolen-cli: fails.tvs: the script failed in cycle 1\n"
+                                "  Selected being out of range\n  First value failed\n"),
+              std::string::npos)
+        << fails.errors;
+    for (const char* name : {"out.tvl", "trace.txt"}) EXPECT_EQ(contents(dir / name), "old") << name;
 }

@@ -24,12 +24,20 @@ struct fuzz_world {
 };
 
 // Makes the arena and a world from seed, keeps at most `beings` founders and
-// sets the clock to noon, so every being is awake.
-inline void fuzz_world_make(std::uint32_t seed, std::uint32_t beings) {
+// sets the clock to noon, so every being is awake. With still_brains the
+// beings get the brain constants that the brain pass skips, so a target that
+// is not about brains does not spend its time stepping them.
+inline void fuzz_world_make(std::uint32_t seed, std::uint32_t beings, bool still_brains) {
     FUZZ_CHECK(sim_init(2, seed, arena_land_offset, arena_scratch_offset) != nullptr);
     sim_group& g = sim_group_get();
     if (g.number_beings > beings) g.number_beings = beings;
     g.land->time = 720;
+    if (still_brains) {
+        for (std::uint32_t i = 0; i < g.number_beings; ++i) {
+            const std::uint16_t skip[6] = {0, 1024, 0, 0, 1024, 0};
+            std::memcpy(g.beings[i].brain_constants, skip, sizeof skip);
+        }
+    }
     error_add(nullptr);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 const fuzz_world& base_world() {
     static const fuzz_world world = [] {
-        fuzz_world_make(0x2A17u, 8);
+        fuzz_world_make(0x2A17u, 8, true);
         return fuzz_world_save();
     }();
     return world;

@@ -14,7 +14,7 @@ namespace {
 
 const fuzz_world& base_world() {
     static const fuzz_world world = [] {
-        fuzz_world_make(0x51F3u, 6);
+        fuzz_world_make(0x51F3u, 6, false);
         return fuzz_world_save();
     }();
     return world;

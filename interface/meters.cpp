@@ -23,6 +23,9 @@ struct ink {
     }
 };
 
+// Row of a bar's mark for a value counted up from the bar's foot at row 45.
+std::int32_t bar_row(std::int32_t value) noexcept { return value > 40 ? 5 : 45 - value; }
+
 std::int32_t s(std::int32_t a) noexcept { return sine_of(static_cast<std::uint32_t>(a)); }
 
 // Twelve or eight outward ticks around a dial centred on (cx, cy).
@@ -81,8 +84,11 @@ void being_instruments(const ink& pen, const being& b) noexcept {
         pen.line(495, 66, 0, 2);
     }
     pen.line(486, 25, trunc_div(s(b.facing + 64), 2016), trunc_div(s(b.facing), 2016));
-    if (b.speed != 0) pen.line(431, 45 - b.speed, 6, 0);
-    if (b.energy > 127) pen.line(449, 45 - (b.energy >> 7), 6, 0);
+    // The beings keep speed to 39 and energy to 3840 (rows 6 and 15), but a
+    // loaded file may hold up to 255 and 65535: such a mark stops at the
+    // frame's top row instead of landing outside the buffer.
+    if (b.speed != 0) pen.line(431, bar_row(b.speed), 6, 0);
+    if (b.energy > 127) pen.line(449, bar_row(b.energy >> 7), 6, 0);
 }
 
 }  // namespace

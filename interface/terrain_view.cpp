@@ -50,7 +50,8 @@ void load_cell(sample_cell& s, const std::uint8_t* topo, const std::uint8_t* map
 }  // namespace
 
 std::int32_t terrain_eye_height(const sim_group& group, const being& b) noexcept {
-    const std::int32_t h = group.land->topography[(b.location_x >> 6) | ((b.location_y >> 6) << 8)];
+    // Masked: a location read from a file may lie beyond 16383.
+    const std::int32_t h = group.land->topography[((b.location_x >> 6) & 255) | (((b.location_y >> 6) & 255) << 8)];
     return h < 128 ? 128 : h;
 }
 

@@ -9,7 +9,8 @@
 #include "interface/palette.h"
 
 // Makes the arena the first time, then hands back the group with no beings,
-// flat land of the given height, the selection at -1, the interface state at
+// flat land of the given height, every slot owning its own brain block, the
+// selection at -1, the interface state at
 // its start values and both buffers zeroed.
 inline sim_group& fresh_world(std::uint8_t height = 128) {
     if (!sim_arena()) {
@@ -25,9 +26,8 @@ inline sim_group& fresh_world(std::uint8_t height = 128) {
     std::memset(g.weather, 0, weather_integers * sizeof(std::int32_t));
     for (std::uint32_t i = 0; i < g.max_beings; ++i) {
         being& b = g.beings[i];
-        const brain_ref brain = b.brain;
         std::memset(&b, 0, sizeof b);
-        b.brain = brain;
+        b.brain = static_cast<brain_ref>(i);  // slot i owns block i, as the arena was made
     }
     g.number_beings = 0;
     g.selected_being = -1;

@@ -1,0 +1,271 @@
+// The behaviour pass and the built-in behaviour of a being: the awake test,
+// seeking a visible partner and mating, wandering towards higher ground,
+// eating, the speed target, the brain's wobble, and the line-of-sight test.
+#include "beings/behaviour.h"
+
+#include <array>
+#include <limits>
+
+#include "beings/birth.h"
+#include "beings/brain.h"
+#include "core/arith.h"
+#include "core/line_walk.h"
+#include "core/sine_table.h"
+#include "script/script_host.h"
+
+namespace {
+
+constexpr std::int32_t hungry_below = 1280;   // energy under which a being is hungry
+constexpr std::int32_t eat_until = 3840;      // a being stopped on land eats up to this
+constexpr std::int32_t eat_gain = 240;
+constexpr std::int32_t top_speed = 39;
+constexpr std::int32_t swim_speed = 12;
+constexpr std::int32_t mating_age_days = 30;
+
+// Angle steps of turn_toward; the built-in behaviour starts at entry 3.
+constexpr std::array<std::uint8_t, 6> turn_steps = {16, 16, 8, 4, 2, 1};
+constexpr std::uint8_t seek_first_step = 3;
+
+// Height of map cell (cx, cy), both taken modulo 256 (the island wraps).
+std::int32_t cell_height(const land_state& land, std::int32_t cx, std::int32_t cy) noexcept {
+    return land.topography[static_cast<std::uint32_t>(cx & 255) + 256u * static_cast<std::uint32_t>(cy & 255)];
+}
+
+// Height of the cell holding world location (x, y), floor division by 64.
+std::int32_t world_height(const land_state& land, std::int32_t x, std::int32_t y) noexcept {
+    return cell_height(land, floor_shift(x, 6), floor_shift(y, 6));
+}
+
+// Direction vector of a facing at scale 840.
+std::int32_t facing_x(std::uint32_t facing) noexcept { return floor_shift(cosine_of(facing), 5); }
+std::int32_t facing_y(std::uint32_t facing) noexcept { return floor_shift(sine_of(facing), 5); }
+
+// Water counts as its surface, height 128.
+std::int32_t surface(std::int32_t height) noexcept { return height < 128 ? 128 : height; }
+
+// The sight line: a plane through the eye rising towards the target,
+// height = ((px slope_x + py slope_y) >> 9) + offset at cell (px, py).
+struct sight_line {
+    std::int32_t offset;
+    std::int32_t slope_x;   // height gain per cell along x, in 1/512
+    std::int32_t slope_y;
+    const land_state* land;
+};
+
+std::uint8_t sight_blocked(std::int32_t px, std::int32_t py, void* context) noexcept {
+    const auto& line = *static_cast<const sight_line*>(context);
+    const std::int32_t height =
+        wrap_add(floor_shift(wrap_add(wrap_mul(px, line.slope_x), wrap_mul(py, line.slope_y)), 9), line.offset);
+    const std::int32_t ground = surface(cell_height(*line.land, px, py));
+    return height < ground ? 1 : 0;
+}
+
+std::int32_t facing_score(std::uint32_t g, std::int32_t dx, std::int32_t dy) noexcept {
+    return wrap_add(wrap_mul(facing_x(g), dx), wrap_mul(facing_y(g), dy));
+}
+
+}  // namespace
+
+std::int32_t awake_level(const sim_group& group, std::uint32_t index) noexcept {
+    const land_state& land = *group.land;
+    const being& b = group.beings[index];
+    const std::uint32_t hour_part = land.time >> 5u;
+    if (hour_part >= 11 && hour_part <= 36) return 2;  // day: minutes 352..1183
+    if (world_height(land, b.location_x, b.location_y) < 128) return 2;
+    if (b.energy < hungry_below) return 1;
+    if (b.speed > 0) return 1;
+    return 0;
+}
+
+std::uint8_t turn_toward(std::int32_t dx, std::int32_t dy, std::uint8_t facing, std::uint8_t first_step) noexcept {
+    std::uint8_t best = facing;
+    std::int32_t best_score = facing_score(best, dx, dy);
+    for (std::size_t k = first_step; k < turn_steps.size(); ++k) {
+        const std::uint8_t step = turn_steps[k];
+        // The + side first; only a strictly better score replaces the best.
+        const auto plus = static_cast<std::uint8_t>(best + step);
+        const std::int32_t plus_score = facing_score(plus, dx, dy);
+        if (plus_score > best_score) {
+            best = plus;
+            best_score = plus_score;
+            continue;
+        }
+        const auto minus = static_cast<std::uint8_t>(best - step);
+        const std::int32_t minus_score = facing_score(minus, dx, dy);
+        if (minus_score > best_score) {
+            best = minus;
+            best_score = minus_score;
+        }
+    }
+    return best;
+}
+
+std::int32_t line_of_sight(const sim_group& group, std::uint32_t index, std::uint16_t target_x,
+                           std::uint16_t target_y) noexcept {
+    const land_state& land = *group.land;
+    const being& b = group.beings[index];
+    std::int32_t bx = b.location_x;
+    std::int32_t by = b.location_y;
+    std::int32_t dx = std::int32_t{target_x} - bx;
+    std::int32_t dy = std::int32_t{target_y} - by;
+    const std::int32_t gx = floor_shift(cosine_of(b.facing), 9);  // -53..52
+    const std::int32_t gy = floor_shift(sine_of(b.facing), 9);
+    if (dx == 0 && dy == 0) return 1;
+    if (gx * floor_shift(dx, 6) + gy * floor_shift(dy, 6) < 0) return 0;  // behind the being
+
+    // From here in cells.
+    bx = floor_shift(bx, 6);
+    by = floor_shift(by, 6);
+    dx = floor_shift(dx, 6);
+    dy = floor_shift(dy, 6);
+    if (dx == 0 && dy == 0) return 1;
+
+    const std::int32_t h0 = surface(cell_height(land, bx, by));
+    const std::int32_t h1 = surface(cell_height(land, bx + dx, by + dy));
+    const std::int32_t rise = h1 - h0;
+    // |dx|, |dy| <= 1023 and |rise| <= 127, so none of these overflow.
+    const std::int32_t d2 = dx * dx + dy * dy;
+    sight_line line{};
+    line.slope_x = trunc_div(dx * 512 * rise, d2);
+    line.slope_y = trunc_div(dy * 512 * rise, d2);
+    line.offset = (h0 + 3) - floor_shift(bx * line.slope_x + by * line.slope_y, 9);
+    line.land = &land;
+    const point_visitor visitor{sight_blocked, &line};
+    return line_walk(bx, by, dx, dy, visitor) ? 0 : 1;
+}
+
+void being_behaviour(sim_group& group, std::uint32_t index) noexcept {
+    const land_state& land = *group.land;
+    being& self = group.beings[index];
+    const std::int32_t x = self.location_x;
+    const std::int32_t y = self.location_y;
+    const std::int32_t s0 = self.speed;
+    std::int32_t e = self.energy;
+    std::uint8_t f = self.facing;
+    const std::int32_t day = land.date[0];
+    const std::uint32_t n = group.number_beings;  // the partner search sees the beings of now
+
+    const std::int32_t cx = floor_shift(x, 6);
+    const std::int32_t cy = floor_shift(y, 6);
+    const std::int32_t z = cell_height(land, cx, cy);
+    const bool water = z < 128;
+    bool hungry = e < hungry_below;
+    const std::int32_t level = awake_level(group, index);
+
+    // Downhill is positive; the speed target is 17 on flat ground.
+    const std::int32_t fx = facing_x(f);
+    const std::int32_t fy = facing_y(f);
+    const std::int32_t z_east = cell_height(land, cx + 1, cy);
+    const std::int32_t z_south = cell_height(land, cx, cy + 1);
+    const std::int32_t slope = trunc_div(floor_shift((z - z_east) * fx + (z - z_south) * fy, 5), 3);
+    std::int32_t target = floor_shift(slope + 280, 4);
+
+    if (s0 == 0 && level != 0 && !water) hungry = e < eat_until;
+
+    std::uint8_t flags = 0;
+    if (level != 0) flags |= state_awake;
+    if (hungry) flags |= state_hungry;
+    if (water) flags |= state_swimming;
+    if (s0 != 0) flags |= state_moving;
+
+    // Look ahead about 210 world units.
+    const bool land_ahead = !water && world_height(land, x + floor_shift(fx, 2), y + floor_shift(fy, 2)) >= 128;
+    if (land_ahead) {
+        // Seek the nearest visible being of the other sex gene; the sight test
+        // is made only for a candidate nearer than the best so far.
+        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+        std::uint32_t partner = n;
+        const std::uint32_t own_sex = self.genetics & 3u;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (j == index) continue;
+            const being& other = group.beings[j];
+            if ((other.genetics & 3u) == own_sex) continue;
+            // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
+            const auto ddx = static_cast<std::uint32_t>(x - std::int32_t{other.location_x});
+            const auto ddy = static_cast<std::uint32_t>(y - std::int32_t{other.location_y});
+            const std::uint32_t d2 = ddx * ddx + ddy * ddy;
+            if (d2 < best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
+                best = d2;
+                partner = j;
+            }
+        }
+        if (partner == n) {
+            self.speaking = 0;
+        } else {
+            const being& mate = group.beings[partner];
+            f = turn_toward(std::int32_t{mate.location_x} - x, std::int32_t{mate.location_y} - y, f, seek_first_step);
+            // Within one world unit on each axis, and more than 30 days old
+            // (day numbers compared without regard to the century).
+            if (being_female(self.genetics) && best < 3 && std::int32_t{self.date_of_birth} + mating_age_days < day) {
+                (void)being_birth(group, index, mate.genetics);
+                flags |= state_reproducing;
+            }
+            self.speaking = 1;
+            flags |= state_speaking;
+        }
+    } else {
+        // Wander: four turns of 5, 4, 3, 2 towards the higher of the two
+        // points 210 units away (a tie turns by +k).
+        for (std::int32_t k = 5; k >= 2; --k) {
+            const auto a = static_cast<std::uint8_t>(f + k);
+            const auto b = static_cast<std::uint8_t>(f - k);
+            const std::int32_t ha = world_height(land, x + floor_shift(cosine_of(a), 7), y + floor_shift(sine_of(a), 7));
+            const std::int32_t hb = world_height(land, x + floor_shift(cosine_of(b), 7), y + floor_shift(sine_of(b), 7));
+            f = hb > ha ? b : a;
+        }
+        target = floor_shift(target, 1);
+    }
+
+    if (hungry && !water && s0 == 0) {
+        e += eat_gain;
+        flags |= state_eating;
+    }
+
+    if (target > top_speed) target = top_speed;
+    if (target < 0) target = 0;
+    if (water) target = swim_speed;
+    // A hungry swimmer slows as its energy falls; a hungry being on land, or
+    // any being awake at night on land, comes to a stop.
+    if (level != 2 || hungry) target = water ? floor_shift(e, 7) : 0;
+
+    // Up by at most 1 a cycle, down by at most 3.
+    std::int32_t s = s0;
+    if (target > s0) {
+        s = s0 + 1;
+    } else {
+        for (int k = 0; k < 3; ++k)
+            if (target < s) s -= 1;
+    }
+
+    // The facing drifts by the brain's central cell, or by the being's own
+    // generator when it has no brain (the birth above may have moved its seed).
+    std::uint8_t v = 0;
+    if (self.brain != no_brain)
+        v = static_cast<std::uint8_t>(brain_cell(group, self.brain, brain_wobble_cell) >> 5);
+    else
+        v = static_cast<std::uint8_t>(random16(self.seed) & 7u);
+    f = static_cast<std::uint8_t>(f + wobble(v));
+
+    self.facing = f;
+    self.energy = static_cast<std::uint16_t>(e);
+    self.speed = static_cast<std::uint8_t>(s);
+    self.state = flags;
+}
+
+void behaviour_pass(sim_group& group) noexcept {
+    // number_beings is read again at every step: a child born in this pass
+    // gets its turn in it too.
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+        if (awake_level(group, i) == 0) {
+            group.beings[i].state = 0;
+            continue;
+        }
+        // The first failing run drops the script for good; this being and
+        // every later one then run the built-in behaviour.
+        if (script_run_being(loaded_script, group.beings, static_cast<std::int32_t>(i)) == -1) {
+            script_destroy(loaded_script);
+            loaded_script = nullptr;
+        }
+        if (!loaded_script) being_behaviour(group, i);
+    }
+}

@@ -109,10 +109,56 @@ wait_for_file() {  # PATH [NEWER-THAN]: polls up to 10 s
 }
 alive() { kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"; }
 
-# Regions of the terrain window: the brain view turns in the upper middle
-# (rows 2 to 253); below it the landscape, meters and rate line change only
-# when the simulation advances.
-lower_terrain=512x250+0+262
+# The terrain window's brain view turns in columns 149 to 362, rows 2 to 253,
+# on every frame it is drawn, even while paused; so do the map's speaking
+# marks, drawn in the overlay grey (#CCCCCC) on the map and carried into the
+# terrain picture. Everything else in the terrain window (landscape, meters,
+# clock, rate line) changes only when the world advances.
+brain_region=214x252+149+2
+rate_region=112x17+400+495  # the brain view's rate line, "... BCPS"
+world_differ() {  # SHOT-A SHOT-B: differing pixels outside the brain view and the marks
+  local a=$out/$1.png b=$out/$2.png sum=0 region n
+  "$convert" "$a" -fill black +opaque '#CCCCCC' -fill white -opaque '#CCCCCC' "$work/ma.png"
+  "$convert" "$b" -fill black +opaque '#CCCCCC' -fill white -opaque '#CCCCCC' "$work/mb.png"
+  "$convert" "$work/ma.png" "$work/mb.png" -compose lighten -composite "$work/m.png"
+  "$convert" "$a" "$work/m.png" -compose lighten -composite "$out/$1-masked.png"
+  "$convert" "$b" "$work/m.png" -compose lighten -composite "$out/$2-masked.png"
+  for region in 149x512+0+0 149x512+363+0 512x258+0+254; do
+    n=$(pixels_differ "$1-masked" "$2-masked" "$region"); sum=$((sum + n))
+  done
+  echo "$sum"
+}
+# Pixels of the ink colour (the brain view's dots, text and dials) in a region.
+ink_pixels() {  # SHOT REGION
+  "$convert" "$out/$1.png" -crop "$2" +repage -fill black +opaque '#EEEE00' -fill white -opaque '#EEEE00' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# Counts the screenshots of the map, taken over about a second, that differ
+# from the first: the pulsing marks of speaking beings.
+map_pulses() {  # NAME
+  local changes=0 i
+  shot "$map" "$1-0"
+  for i in 1 2 3 4 5 6; do
+    sleep 0.15
+    shot "$map" "$1-$i"
+    [ "$(pixels_differ "$1-0" "$1-$i")" -gt 0 ] && changes=$((changes + 1))
+  done
+  echo "$changes"
+}
+open_through_dialog() {  # PATH: answers the open dialog that has just been asked for
+  local dialog
+  dialog=$(find_window '^Tarvolen File Open')
+  [ -n "$dialog" ] || fail "no open dialog titled 'Tarvolen File Open...'"
+  type_path "$dialog" "$1"
+  gone_window '^Tarvolen File Open' || fail "the open dialog stayed open"
+}
+save_and_wait() {  # PATH: "&Save" through the menu, then waits for PATH to be rewritten
+  cp -p "$1" "$work/before-save"
+  sleep 1.1  # file times have a resolution of their own
+  menu f s
+  wait_for_file "$1" "$work/before-save" || fail "Save did not write $1"
+}
+no_message() { ! xdotool search --onlyvisible --name '^Tarvolen File Error$' >/dev/null 2>&1; }
 
 # --- start ------------------------------------------------------------------
 # In a sanitizer build the toolkit's own caches would count as leaks at exit.
@@ -126,118 +172,125 @@ terrain=$(find_window '^Tarvolen: Terrain$')
 eval "$(xdotool getwindowgeometry --shell "$terrain")"
 [ "$WIDTH" = 512 ] && [ "$HEIGHT" = 512 ] || fail "terrain window is ${WIDTH}x${HEIGHT}, not 512x512"
 say "ok: both windows found (map $map, terrain $terrain)"
-sleep 1.5
+sleep 1
 "$import" -window root "$out/00-screen.png"
 
 # --- running: the pictures change from frame to frame ----------------------
-shot "$terrain" 01-terrain-a; sleep 0.4; shot "$terrain" 01-terrain-b
-n=$(pixels_differ 01-terrain-a 01-terrain-b "$lower_terrain")
+shot "$terrain" 01-running-a; sleep 0.4; shot "$terrain" 01-running-b
+n=$(world_differ 01-running-a 01-running-b)
 [ "$n" -gt 0 ] || fail "the running terrain picture did not change"
 say "ok: running, $n terrain pixels changed in 0.4 s"
-
-# --- paused through the menu: the world stops, the frames go on ------------
-menu c p
-sleep 0.5
-shot "$terrain" 02-terrain-a; shot "$map" 02-map-a
-map_changes=0
-for i in 1 2 3 4 5 6; do
-  sleep 0.15
-  shot "$map" "02-map-$i"
-  [ "$(pixels_differ 02-map-a "02-map-$i")" -gt 0 ] && map_changes=$((map_changes + 1))
-done
-shot "$terrain" 02-terrain-b
-n=$(pixels_differ 02-terrain-a 02-terrain-b "$lower_terrain")
-[ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
-[ "$map_changes" -gt 0 ] || fail "paused, and the map's marks did not pulse"
-say "ok: paused, the terrain picture stands still while the map marks pulse"
-
-# The brain view can be hidden; paused and hidden, the whole window stands still.
-menu c Down Down Down Down Return  # Hide Brain (Hide Meters is greyed)
-sleep 0.5
-shot "$terrain" 03-brain-hidden-a; sleep 0.5; shot "$terrain" 03-brain-hidden-b
-n=$(pixels_differ 03-brain-hidden-a 03-brain-hidden-b)
-[ "$n" = 0 ] || fail "paused with the brain view hidden, $n terrain pixels changed"
-menu c Down Down Down Down Return  # Show Brain
-say "ok: brain view hidden and shown"
-
-menu c p
-sleep 0.5
-shot "$terrain" 04-resumed-a; sleep 0.4; shot "$terrain" 04-resumed-b
-n=$(pixels_differ 04-resumed-a 04-resumed-b "$lower_terrain")
-[ "$n" -gt 0 ] || fail "after Pause again the terrain did not change"
-say "ok: resumed"
 
 # --- Save As through the real dialog; the file reads back with the engine ----
 menu f a
 dialog=$(find_window '^Tarvolen File Save')
 [ -n "$dialog" ] || fail "no save dialog titled 'Tarvolen File Save...'"
-xdotool windowmove "$dialog" 820 0; sleep 0.5
-shot "$terrain" 05-dialog-a; sleep 0.5; shot "$terrain" 05-dialog-b
-n=$(pixels_differ 05-dialog-a 05-dialog-b "$lower_terrain")
-[ "$n" = 0 ] || fail "with a dialog open the simulation advanced ($n pixels)"
 type_path "$dialog" "$files/first"
 wait_for_file "$files/first.tvl" || fail "Save As wrote no $files/first.tvl"
 gone_window '^Tarvolen File Save' || fail "the save dialog stayed open"
 first=$("$summary" "$files/first.tvl") || fail "the saved file does not read back: $first"
 set -- $first
 [ "$6" -gt 0 ] || fail "the saved world has no beings: $first"
-say "ok: Save As wrote first.tvl: time $1, day $2, land seed $4 $5, $6 beings"
-"$import" -window root "$out/06-after-save.png"
+say "ok: Save As wrote first.tvl (the suffix added): time $1, day $2, land seed $4 $5, $6 beings"
 
-# --- Open a .tvl through the real dialog --------------------------------------
+# --- paused through the menu: the world stops, the frames go on ------------
+menu c p
+sleep 0.5
+shot "$terrain" 02-paused-a; sleep 0.6; shot "$terrain" 02-paused-b
+n=$(world_differ 02-paused-a 02-paused-b)
+[ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
+say "ok: paused, the terrain picture stands still"
+
+# --- Open a .tvl through the real dialog, still paused -------------------------
+# Its three apes stand awake at noon and were speaking when it was saved, so
+# their marks pulse on the map while nothing else moves.
 cp "$data/island.tvl" "$files/island.tvl"
 menu f o
-dialog=$(find_window '^Tarvolen File Open')
-[ -n "$dialog" ] || fail "no open dialog titled 'Tarvolen File Open...'"
-type_path "$dialog" "$files/island.tvl"
-gone_window '^Tarvolen File Open' || fail "the open dialog stayed open"
-sleep 1
-shot "$terrain" 07-opened
-alive
-# "&Save" now writes the opened world back to where it came from.
-cp -p "$files/island.tvl" "$work/island.orig"
-sleep 1.1
-menu f s
-wait_for_file "$files/island.tvl" "$work/island.orig" || fail "Save after Open did not write island.tvl"
+open_through_dialog "$files/island.tvl"
+no_message || fail "island.tvl was refused"
+sleep 0.5
+"$import" -window root "$out/03-opened-screen.png"
+shot "$terrain" 03-opened-a
+n=$(map_pulses 03-opened-map)
+shot "$terrain" 03-opened-b
+m=$(world_differ 03-opened-a 03-opened-b)
+[ "$m" = 0 ] || fail "paused after Open, yet $m pixels of the terrain picture changed"
+[ "$n" -gt 0 ] || fail "paused, and the map's marks did not pulse"
+say "ok: opened island.tvl; paused, the terrain stands still while the map marks pulse ($n of 6)"
+
+# The brain view (the cube and its rate line) can be hidden and shown again.
+[ "$(ink_pixels 03-opened-a "$rate_region")" -gt 0 ] || fail "no rate line to hide"
+menu c Down Down Down Down Return  # Hide Brain (the greyed Hide Meters is skipped)
+sleep 0.5
+shot "$terrain" 04-brain-hidden
+n=$(( $(ink_pixels 04-brain-hidden "$brain_region") + $(ink_pixels 04-brain-hidden "$rate_region") ))
+[ "$n" = 0 ] || fail "with the brain view hidden, $n ink pixels remain where it was"
+menu c Down Down Down Down Return  # Show Brain
+sleep 0.5
+shot "$terrain" 04-brain-shown
+[ "$(ink_pixels 04-brain-shown "$rate_region")" -gt 0 ] || fail "Show Brain did not bring the brain view back"
+say "ok: brain view hidden and shown again"
+
+menu c p
+sleep 0.5
+shot "$terrain" 05-resumed-a; sleep 0.4; shot "$terrain" 05-resumed-b
+n=$(world_differ 05-resumed-a 05-resumed-b)
+[ "$n" -gt 0 ] || fail "after Pause again the terrain did not change"
+say "ok: resumed"
+
+# "&Save" writes the opened world back to where it came from.
+save_and_wait "$files/island.tvl"
 opened=$("$summary" "$files/island.tvl") || fail "island.tvl does not read back: $opened"
 expected=$("$summary" "$data/island.tvl")
 set -- $opened; got_seed="$4 $5"
 set -- $expected; want_seed="$4 $5"
 [ "$got_seed" = "$want_seed" ] || fail "after opening island.tvl the land seed is $got_seed, not $want_seed"
-say "ok: opened island.tvl (land seed $got_seed) and saved it back: $opened"
+say "ok: Save wrote the opened world back to island.tvl: $opened"
 
-# --- Open Script through the real dialog: it loads, and keeps the save target -
-cp "$data/steady.txt" "$files/steady.txt"
-menu f Down Down Return  # Open Script...
-dialog=$(find_window '^Tarvolen File Open')
-[ -n "$dialog" ] || fail "no open dialog for the script"
-type_path "$dialog" "$files/steady.txt"
-gone_window '^Tarvolen File Open' || fail "the script's open dialog stayed open"
+# --- Open Script through the real dialog: it runs, and keeps the save target --
+cp "$data/speaking.txt" "$files/speaking.txt"
+menu f Down Down Return  # Open Script... (no mnemonic of its own)
+open_through_dialog "$files/speaking.txt"
 sleep 0.5
-xdotool search --onlyvisible --name '^Tarvolen File Error$' >/dev/null 2>&1 &&
-  fail "a valid script was refused"
-shot "$terrain" 08-script
-cp -p "$files/island.tvl" "$work/island.orig"
-sleep 1.1
-menu f s
-wait_for_file "$files/island.tvl" "$work/island.orig" || fail "Save after Open Script did not write island.tvl"
-cmp -s "$data/steady.txt" "$files/steady.txt" || fail "Save wrote over the script file"
+no_message || fail "a valid script was refused"
+shot "$terrain" 06-script
+save_and_wait "$files/island.tvl"
+cmp -s "$data/speaking.txt" "$files/speaking.txt" || fail "Save wrote over the script file"
 "$summary" "$files/island.tvl" >/dev/null || fail "island.tvl no longer reads back"
 say "ok: script loaded; Save still writes island.tvl and leaves the script alone"
 
-# A script that does not compile: the file error message, captioned as it must be.
+# --- while a dialog is open the frames go on and the world does not ----------
+menu f a
+dialog=$(find_window '^Tarvolen File Save')
+[ -n "$dialog" ] || fail "no save dialog"
+xdotool windowsize "$dialog" 400 300; xdotool windowmove "$dialog" 820 0
+sleep 0.5
+shot "$terrain" 07-dialog-a
+n=$(map_pulses 07-dialog-map)
+shot "$terrain" 07-dialog-b
+"$import" -window root "$out/07-dialog-screen.png"
+m=$(world_differ 07-dialog-a 07-dialog-b)
+[ "$m" = 0 ] || fail "with a dialog open the world advanced ($m pixels)"
+b=$(pixels_differ 07-dialog-a 07-dialog-b "$brain_region")
+[ "$n" -gt 0 ] || [ "$b" -gt 0 ] || fail "with a dialog open the frames stopped"
+focus "$dialog"; xdotool key Escape
+gone_window '^Tarvolen File Save' || fail "the save dialog did not close on Escape"
+sleep 0.3
+no_message || fail "a cancelled Save As showed a message"
+say "ok: with a dialog open frames are drawn and the world stands still; cancelling shows nothing"
+
+# --- a script that does not compile: the message, captioned as it must be ----
 cp "$data/broken.txt" "$files/broken.txt"
 menu f Down Down Return
-dialog=$(find_window '^Tarvolen File Open')
-type_path "$dialog" "$files/broken.txt"
+open_through_dialog "$files/broken.txt"
 message=$(find_window '^Tarvolen File Error$')
 [ -n "$message" ] || fail "a broken script gave no 'Tarvolen File Error' message"
-"$import" -window root "$out/09-message.png"
+"$import" -window root "$out/08-message.png"
 focus "$message"
 xdotool key Return
 gone_window '^Tarvolen File Error$' || fail "the message did not close"
 sleep 0.5
-shot "$terrain" 09-error-lines
+shot "$terrain" 08-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
 # --- closing the map window ends the program with status 0 -------------------

@@ -14,21 +14,17 @@ constexpr std::uint32_t map_mask = 255;
 constexpr std::uint8_t raise = 20;
 constexpr std::uint8_t lower = static_cast<std::uint8_t>(256 - 20);  // -20 modulo 256
 
-// Adds delta (modulo 256) to every cell of one patch: size x size cells from
-// column u0, row v0. With diagonal set the cell (u, v) stands for column
-// (u + v) & 255, row (u - v) & 255 instead.
-void patch_add(std::uint8_t* map, std::uint32_t u0, std::uint32_t v0, std::uint32_t size, std::uint8_t delta,
-               bool diagonal) noexcept {
-    for (std::uint32_t v = v0; v < v0 + size; ++v) {
-        if (diagonal) {
-            for (std::uint32_t u = u0; u < u0 + size; ++u) {
-                const std::uint32_t at = ((u + v) & map_mask) + map_side * ((u - v) & map_mask);
-                map[at] = static_cast<std::uint8_t>(map[at] + delta);
-            }
-        } else {
-            std::uint8_t* row = map + map_side * v + u0;
-            for (std::uint32_t u = 0; u < size; ++u) row[u] = static_cast<std::uint8_t>(row[u] + delta);
+// Adds band (one delta per column u, modulo 256) to map row v. With diagonal
+// set the cell (u, v) stands for column (u + v) & 255, row (u - v) & 255.
+void band_add(std::uint8_t* map, const std::uint8_t (&band)[map_side], std::uint32_t v, bool diagonal) noexcept {
+    if (diagonal) {
+        for (std::uint32_t u = 0; u < map_side; ++u) {
+            const std::uint32_t at = ((u + v) & map_mask) + map_side * ((u - v) & map_mask);
+            map[at] = static_cast<std::uint8_t>(map[at] + band[u]);
         }
+    } else {
+        std::uint8_t* row = map + map_side * v;
+        for (std::uint32_t u = 0; u < map_side; ++u) row[u] = static_cast<std::uint8_t>(row[u] + band[u]);
     }
 }
 
@@ -58,9 +54,12 @@ void land_smooth(std::span<const std::uint8_t, 65536> from, std::span<std::uint8
         column[0] = column[map_side];
         column[map_side + 1] = column[1];
         std::uint8_t* out = dst + map_side * y;
-        for (std::uint32_t x = 0; x < map_side; ++x)
-            out[x] = static_cast<std::uint8_t>(
-                static_cast<std::uint32_t>(column[x] + column[x + 1] + column[x + 2]) / 9u);  // at most 2295 / 9 = 255
+        // Nine cells sum to at most 2295, so the sum and the quotient stay in
+        // 16 bits, which keeps the division narrow enough to vectorise well.
+        for (std::uint32_t x = 0; x < map_side; ++x) {
+            const auto nine = static_cast<std::uint16_t>(column[x] + column[x + 1] + column[x + 2]);
+            out[x] = static_cast<std::uint8_t>(nine / std::uint16_t{9});
+        }
     }
 }
 
@@ -68,18 +67,26 @@ void land_generate(land_state& land, std::span<std::uint8_t, 65536> work) noexce
     random_seed seed{{land.genetics[0], land.genetics[1]}};
     const std::span<std::uint8_t, 65536> topography{land.topography};
     for (std::uint32_t pass = 0; pass < 7; ++pass) {
-        const std::uint32_t size = 64u >> pass;
+        const std::uint32_t size_shift = 6 - pass;
+        const std::uint32_t size = 1u << size_shift;  // 64 >> pass
         const std::uint32_t tiles = 1u << pass;
         const bool diagonal = (pass & 2u) != 0;  // passes 2, 3 and 6
         for (std::uint32_t ty = 0; ty < tiles; ++ty) {
-            for (std::uint32_t tx = 0; tx < tiles; ++tx) {
-                const std::uint16_t bits = random16(seed);  // bit 4 i + j: patch row i, column j
-                for (std::uint32_t i = 0; i < 4; ++i) {
-                    for (std::uint32_t j = 0; j < 4; ++j) {
-                        const std::uint8_t delta = ((bits >> (4 * i + j)) & 1u) ? raise : lower;
-                        patch_add(land.topography, (4 * tx + j) * size, (4 * ty + i) * size, size, delta, diagonal);
-                    }
+            // One draw per tile of the row, left to right; bit 4 i + j of a
+            // draw decides patch row i, patch column j of its tile.
+            std::uint16_t bits[64];
+            for (std::uint32_t tx = 0; tx < tiles; ++tx) bits[tx] = random16(seed);
+            // The patches of one patch row form a band of size map rows with
+            // the same delta down each column: +20 where the patch's bit is 1,
+            // -20 where it is 0.
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                std::uint8_t band[map_side];
+                for (std::uint32_t u = 0; u < map_side; ++u) {
+                    const std::uint32_t patch = u >> size_shift;  // patch column over the whole map
+                    band[u] = ((bits[patch / 4] >> (4 * i + patch % 4)) & 1u) ? raise : lower;
                 }
+                const std::uint32_t v0 = (4 * ty + i) * size;
+                for (std::uint32_t v = v0; v < v0 + size; ++v) band_add(land.topography, band, v, diagonal);
             }
         }
         // Four sweeps: topography -> work -> topography -> work -> topography.

@@ -10,7 +10,7 @@
 
 namespace {
 
-using biology_island = island_test;
+using BiologyIsland = island_test;
 using ratings = std::array<std::int32_t, biology_operator_count>;
 
 ratings rate_all(int x, int y, std::uint16_t time) {
@@ -23,7 +23,7 @@ ratings rate_all(int x, int y, std::uint16_t time) {
     return out;
 }
 
-TEST_F(biology_island, CellsOfTheKnownIslandByDayAndNight) {
+TEST_F(BiologyIsland, CellsOfTheKnownIslandByDayAndNight) {
     // The cells' heights and their weather at noon, as the ratings assume.
     EXPECT_EQ(height(128, 128), 136);
     EXPECT_EQ(height(129, 128), 136);
@@ -50,21 +50,21 @@ TEST_F(biology_island, CellsOfTheKnownIslandByDayAndNight) {
     }
 }
 
-TEST_F(biology_island, MovingSunCountsOnlyFromDawnToDusk) {
+TEST_F(BiologyIsland, MovingSunCountsOnlyFromDawnToDusk) {
     // Operator 3 counts nothing before 352 and after 1183, so it rates 0;
     // inside the window it is at least the sun term's floor (here never 0).
     for (const std::uint16_t t : {0, 351, 1184, 1439}) EXPECT_EQ(rate_all(128, 128, t)[3], 0) << t;
     for (const std::uint16_t t : {352, 383, 1152, 1183}) EXPECT_NE(rate_all(128, 128, t)[3], 0) << t;
 }
 
-TEST(biology_sun, AngleThroughTheDay) {
+TEST(BiologySun, AngleThroughTheDay) {
     EXPECT_EQ(biology_sun_angle(720), 32);
     EXPECT_EQ(biology_sun_angle(352), 157);
     EXPECT_EQ(biology_sun_angle(1183), 196);
     EXPECT_EQ(biology_sun_angle(0), 32);
 }
 
-TEST(biology_edges, NeighboursWrapAroundTheMap) {
+TEST(BiologyEdges, NeighboursWrapAroundTheMap) {
     static land_state land{};
     static std::int32_t weather[weather_integers]{};
     std::memset(land.topography, 128, sizeof land.topography);

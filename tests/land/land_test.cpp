@@ -13,9 +13,9 @@
 
 namespace {
 
-using land_island = island_test;
+using LandIsland = island_test;
 
-TEST_F(land_island, KnownSeedGivesKnownIsland) {
+TEST_F(LandIsland, KnownSeedGivesKnownIsland) {
     const std::uint8_t* t = land().topography;
     EXPECT_EQ(std::accumulate(t, t + 65536, 0L), 7769296);
     EXPECT_EQ(std::count_if(t, t + 65536, [](std::uint8_t h) { return h >= 128; }), 26753);
@@ -29,7 +29,7 @@ TEST_F(land_island, KnownSeedGivesKnownIsland) {
     EXPECT_EQ(land().genetics[1], 0x5678);
 }
 
-TEST_F(land_island, SameSeedSameIslandWhateverTheBuffersHeld) {
+TEST_F(LandIsland, SameSeedSameIslandWhateverTheBuffersHeld) {
     std::vector<std::uint8_t> first(land().topography, land().topography + 65536);
     const std::uint16_t time = land().time;
     std::uint8_t* work = scratch().data();
@@ -81,7 +81,7 @@ void literal_generate(std::uint16_t g0, std::uint16_t g1, std::vector<std::uint8
     }
 }
 
-TEST_F(land_island, OtherSeedsMatchTheLiteralRule) {
+TEST_F(LandIsland, OtherSeedsMatchTheLiteralRule) {
     const std::vector<std::uint8_t> keep(land().topography, land().topography + 65536);
     const std::uint16_t g0 = land().genetics[0], g1 = land().genetics[1];
     // (0, 0) draws only zeros: every patch is lowered.
@@ -100,7 +100,7 @@ TEST_F(land_island, OtherSeedsMatchTheLiteralRule) {
     std::memcpy(land().topography, keep.data(), 65536);
 }
 
-TEST(land_smooth_sweep, WrapsAroundBothEdges) {
+TEST(LandSmooth, WrapsAroundBothEdges) {
     static std::array<std::uint8_t, 65536> from{}, to{};
     from.fill(0);
     from[255 + 256 * 255] = 90;  // one raised cell in the far corner
@@ -124,7 +124,7 @@ TEST(land_smooth_sweep, WrapsAroundBothEdges) {
     EXPECT_TRUE(std::all_of(to.begin(), to.end(), [](std::uint8_t h) { return h == 255; }));
 }
 
-TEST(land_clear_mode, ZeroKeepsTheClockOtherModesResetIt) {
+TEST(LandClear, ZeroKeepsTheClockOtherModesResetIt) {
     static land_state land{};
     for (const std::uint8_t mode : {0, 1, 2, 255}) {
         land.time = 700;

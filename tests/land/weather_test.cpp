@@ -16,9 +16,9 @@ namespace {
 std::int32_t p_of(const std::int32_t* w, int wx, int wy) { return w[256 * (wx & 127) + 2 * (wy & 127)]; }
 std::int32_t d_of(const std::int32_t* w, int wx, int wy) { return w[256 * (wx & 127) + 2 * (wy & 127) + 1]; }
 
-using weather_island = island_test;
+using WeatherIsland = island_test;
 
-TEST_F(weather_island, InitialisedFieldOverTheKnownIsland) {
+TEST_F(WeatherIsland, InitialisedFieldOverTheKnownIsland) {
     const std::int32_t* w = weather();
     EXPECT_EQ(w[weather_sum_index], -110);
     std::int32_t low = std::numeric_limits<std::int32_t>::max(), high = std::numeric_limits<std::int32_t>::min();
@@ -50,7 +50,7 @@ struct class_world {
     std::int32_t weather[weather_integers]{};
 };
 
-TEST(weather_class_rule, TimeOfDayAndPressureBoundaries) {
+TEST(WeatherClass, TimeOfDayAndPressureBoundaries) {
     static class_world world;
     struct time_case { std::uint16_t time; std::int32_t base; };  // base -1: dawn or dusk
     const time_case times[] = {{0, 3},    {351, 3},  {352, -1},  {383, -1}, {384, 0},   {720, 0},
@@ -68,7 +68,7 @@ TEST(weather_class_rule, TimeOfDayAndPressureBoundaries) {
         }
 }
 
-TEST(weather_class_rule, WorldPlacesWrapOntoTheField) {
+TEST(WeatherClass, WorldPlacesWrapOntoTheField) {
     static class_world world;
     world.land.time = 720;
     // Mark weather column wx with cloud (its x) in row 9, so the class tells the column read.
@@ -110,7 +110,7 @@ void literal_step(std::vector<std::int32_t>& w) {
 
 std::vector<std::int32_t> field_of(const sim_group& g) { return {g.weather, g.weather + weather_integers}; }
 
-TEST_F(weather_island, StepFollowsTheRuleOnWildFields) {
+TEST_F(WeatherIsland, StepFollowsTheRuleOnWildFields) {
     sim_group& g = group();
     const std::vector<std::int32_t> keep = field_of(g);
     random_seed s{{0x0BAD, 0xF00D}};
@@ -128,7 +128,7 @@ TEST_F(weather_island, StepFollowsTheRuleOnWildFields) {
     std::copy(keep.begin(), keep.end(), g.weather);
 }
 
-TEST_F(weather_island, InitKeepsTheRunningSumOfThePreviousWorld) {
+TEST_F(WeatherIsland, InitKeepsTheRunningSumOfThePreviousWorld) {
     sim_group& g = group();
     const std::vector<std::int32_t> keep = field_of(g);
     // A second init over the settled field starts from S = -110, not 0.

@@ -2,6 +2,7 @@
 // every compile failure, the 16-bit size limit and running out of memory.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,42 @@ TEST(ScriptCompile, CodeSectionEndsAtOffset65535AtMost) {
     compiled over(source + ";;;;;;;", false);
     EXPECT_EQ(over.state, nullptr);
     EXPECT_EQ(error_lines(), std::vector<std::string>{"Maximum script size reached"});
+}
+
+// Random texts over the source alphabet: a compilation either fails with
+// one line or gives a well-formed image.
+TEST(ScriptCompile, ArbitraryTextGivesAWellFormedImageOrOneLine) {
+    std::mt19937 generator(4242);
+    const char* pieces[] = {"a", "b", "Zz_", "speed", "function", "being", "while", "if", "run", "(", ")", "{",
+                            "}", ";", "=", "<", "+", "<<", "==", "0", "7", "65535", "12", "99999", "#"};
+    int compiled_count = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string source;
+        for (std::uint32_t n = generator() % 40; n > 0; --n) source += pieces[generator() % std::size(pieces)];
+        error_add(nullptr);
+        compiled c(source, false);
+        if (!c.state) {
+            EXPECT_EQ(error_list_get().error_count, 1) << source;
+            continue;
+        }
+        ++compiled_count;
+        const bytes image = image_of(*c.state);
+        const std::uint32_t end = image[0] | (image[1] << 8);
+        ASSERT_GE(image.size(), end + 2u);
+        const std::uint32_t count = image[end] | (image[end + 1] << 8);
+        EXPECT_GE(count, 1u);
+        EXPECT_EQ(image.size(), end + 2u * count) << source;
+        for (std::uint32_t i = 2; i < end;) {
+            const std::uint8_t b = image[i];
+            if (b == class_operator) {
+                EXPECT_LE(image[i + 1], 18);
+            }
+            i += (b == class_operator || b == class_number || b == class_name) ? 2 : 1;
+            ASSERT_LE(i, end) << source;
+        }
+    }
+    EXPECT_GT(compiled_count, 2000);
+    EXPECT_LT(compiled_count, 18000);
 }
 
 // An allocator that grants a fixed number of blocks, then refuses.

@@ -281,6 +281,25 @@ TEST_F(ScriptHost, CallbacksRefuseWithoutALine) {
     EXPECT_TRUE(error_lines().empty());
 }
 
+// The behaviour pass runs the loaded script for every awake being (all are
+// awake at minute 600) and drops it at the first failed run.
+TEST_F(ScriptHost, BehaviourPassRunsAndDropsTheScript) {
+    ASSERT_EQ(load("function(being){speed=33;speak=current_being+100;}"), 0);
+    behaviour_pass(group);
+    ASSERT_NE(loaded_script, nullptr);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(group.beings[i].speed, 33);
+        EXPECT_EQ(group.beings[i].speaking, 100 + i);
+    }
+    ASSERT_EQ(load("function(being){if(current_being==1){brain_value=999;}speak=7;}"), 0);
+    error_add(nullptr);
+    behaviour_pass(group);
+    EXPECT_EQ(loaded_script, nullptr);
+    EXPECT_EQ(group.beings[0].speaking, 7);
+    EXPECT_NE(group.beings[1].speaking, 7);
+    EXPECT_EQ(error_lines(), (lines{"Brain value out of range", "Assign value failed"}));
+}
+
 // Counts the engine's allocations during runs.
 int allocations = 0;
 const engine_allocator* system_allocator = nullptr;

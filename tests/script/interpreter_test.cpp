@@ -79,7 +79,7 @@ TEST(ScriptOperate, Table) {
 TEST(ScriptRun, ExpressionsThroughTheImage) {
     compiled c("function(being){a=0-7;q=a/2;r=a%2;s=1<<33;t=0-16;t=t>>2;u=256>>0;u=u-257;u=256>>u;w=3>=3;}");
     ASSERT_NE(c.state, nullptr);
-    ASSERT_EQ(c.run(), 0) << error_lines()[0];
+    ASSERT_EQ(c.run(), 0) << first_error();
     EXPECT_EQ(c.variable("q"), -3);
     EXPECT_EQ(c.variable("r"), -1);
     EXPECT_EQ(c.variable("s"), 2);
@@ -138,7 +138,7 @@ TEST(ScriptRun, CallsLoopsAndSkippedBlocks) {
         "k=0;while(k<3){k=k+1;if(k==2){run(add);}}"
         "speed=total;}"
         "after=1;");
-    ASSERT_EQ(c.run(), 0) << error_lines()[0];
+    ASSERT_EQ(c.run(), 0) << first_error();
     EXPECT_EQ(c.variable("total"), 6);
     EXPECT_EQ(c.variable("k"), 3);
     EXPECT_EQ(c.variable("speed"), 6);
@@ -246,6 +246,15 @@ TEST(ScriptRun, JumpToAnyPosition) {
     }
     // Every jump at or past the end of the code ends the run as success.
     EXPECT_GE(succeeded, 65535 - static_cast<int>(end));
+    // Offset 1 is the header, not code.
+    c.state->code.data[end + 2] = 1;
+    c.state->code.data[end + 3] = 0;
+    EXPECT_EQ(c.run(), -1);
+    EXPECT_EQ(error_lines(), lines{"Line start incorrect"});
+    // A jump to a function's body runs it and returns after the run line.
+    c.state->code.data[end + 2] = 9;  // just past the 7 bytes of "function(f){" at offset 2
+    ASSERT_EQ(c.run(), 0) << first_error();
+    EXPECT_EQ(c.variable("a"), 1);
 }
 
 // Arbitrary code sections of mostly well-formed tokens: every run ends with

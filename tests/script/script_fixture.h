@@ -59,6 +59,12 @@ inline std::vector<std::string> error_lines() {
     return lines;
 }
 
+// The first error line, or nothing, for failure messages.
+inline std::string first_error() {
+    const error_list& list = error_list_get();
+    return list.error_count ? std::string(list.error_lines[0]) : std::string();
+}
+
 inline std::vector<std::uint8_t> image_of(const script_state& s) {
     return std::vector<std::uint8_t>(s.code.data, s.code.data + s.code.length);
 }

@@ -1,0 +1,75 @@
+// Speed of the brain step: the straightforward sequential rule (the baseline)
+// against the lane-interleaved kernel, in cell updates per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "beings/brain_lanes.h"
+
+namespace {
+
+// The rule exactly as stated, one cell at a time with the ring's modulo on
+// every neighbour: what a first implementation would write.
+void straightforward_step(std::uint8_t* brain, const std::uint16_t triple[3]) {
+    std::uint8_t* cur = brain;
+    std::uint8_t* prev = brain + 32768;
+    const std::int32_t c0 = triple[0], c12 = std::int32_t{triple[1]} + triple[2], c2 = triple[2];
+    for (std::uint32_t i = 0; i < 32768; ++i) {
+        const std::int32_t sum = cur[(i + 1) & 32767] + cur[(i - 1) & 32767] + cur[(i + 32) & 32767] +
+                                 cur[(i - 32) & 32767] + cur[(i + 1024) & 32767] + cur[(i - 1024) & 32767];
+        const std::int32_t c = cur[i];
+        const std::int32_t p = prev[i];
+        prev[i] = static_cast<std::uint8_t>(c);
+        cur[i] = static_cast<std::uint8_t>(((c0 * sum + c12 * c - c2 * p) >> 10) & 255);
+    }
+}
+
+constexpr std::uint16_t awake_triple[3] = {171, 0, 146};
+
+std::vector<std::uint8_t> random_bytes(std::size_t n) {
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+    return v;
+}
+
+void BM_brain_step_baseline(benchmark::State& state) {
+    auto brain = random_bytes(brain_bytes);
+    for (auto _ : state) {
+        straightforward_step(brain.data(), awake_triple);
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells/s"] = benchmark::Counter(32768.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_brain_step_baseline);
+
+void BM_brain_step_lanes(benchmark::State& state) {
+    auto group = random_bytes(static_cast<std::size_t>(brain_lanes) * brain_bytes);
+    brain_lane_triples t{};
+    for (std::uint32_t l = 0; l < brain_lanes; ++l) brain_lanes_set_triple(t, l, awake_triple);
+    for (auto _ : state) {
+        brain_lanes_step(group.data(), brain_lanes, t, 0xFFFFFFFFu);
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells/s"] =
+        benchmark::Counter(32768.0 * brain_lanes * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_brain_step_lanes);
+
+// A partial group as the last group of a full world's region (23 lanes, 22 stepping).
+void BM_brain_step_lanes_partial(benchmark::State& state) {
+    const std::uint32_t width = 23;
+    auto group = random_bytes(static_cast<std::size_t>(width) * brain_bytes);
+    brain_lane_triples t{};
+    for (std::uint32_t l = 0; l < width; ++l) brain_lanes_set_triple(t, l, awake_triple);
+    for (auto _ : state) {
+        brain_lanes_step(group.data(), width, t, (1u << 22) - 1u);  // one lane masked
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells/s"] = benchmark::Counter(32768.0 * 22 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_brain_step_lanes_partial);
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The worker pool: a fixed set of threads, made once, that share out ranges
+// of independent jobs, and the engine's thread-count setting that sizes it.
+// Results never depend on the thread count: jobs of a range must not touch
+// each other's data, and the caller waits until the whole range is done.
+#pragma once
+
+#include <cstdint>
+
+// One job of a range: called once for each index, in no particular order and
+// from any of the pool's threads (the caller's included).
+using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
+
+inline constexpr std::uint32_t pool_max_threads = 64;
+
+// The machine's cores (std::thread::hardware_concurrency), at least 1 and at
+// most pool_max_threads: the default of every front end.
+[[nodiscard]] std::uint32_t sim_threads_default() noexcept;
+
+// Sets the number of threads that work on each range, the caller included:
+// 1 runs every job on the calling thread, 0 asks for the default. Clamped to
+// 1..pool_max_threads. Stops and starts worker threads, so it must not be
+// called while a range is running (call it between cycles). When a thread
+// cannot be started the pool keeps those it has.
+void sim_threads_set(std::uint32_t threads) noexcept;
+
+// The number of threads in use (the caller included); the default until set.
+[[nodiscard]] std::uint32_t sim_threads() noexcept;
+
+// Runs job(context, i) for every i from 0 to count - 1 and returns when all
+// have returned. A job that itself calls pool_run gets its range run on its
+// own thread. No allocation: the threads are made by sim_threads_set (or,
+// when it was never called, by the first pool_run).
+void pool_run(std::uint32_t count, pool_job job, void* context) noexcept;

@@ -1,0 +1,84 @@
+// The worker pool: every index of a range runs exactly once whatever the
+// thread count, the results are all there when pool_run returns, a job may
+// start a range of its own, and the thread-count setting clamps as stated.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "core/worker_pool.h"
+
+namespace {
+
+struct tally {
+    std::vector<std::atomic<std::uint32_t>> runs;
+    std::vector<std::uint64_t> values;  // written by the jobs without atomics
+    explicit tally(std::uint32_t n) : runs(n), values(n, 0) {}
+};
+
+void count_job(void* context, std::uint32_t i) noexcept {
+    auto& t = *static_cast<tally*>(context);
+    t.runs[i].fetch_add(1, std::memory_order_relaxed);
+    std::uint64_t v = i;
+    for (int k = 0; k < 200; ++k) v = v * 6364136223846793005ull + 1442695040888963407ull;
+    t.values[i] = v;
+}
+
+std::uint64_t expected_value(std::uint32_t i) {
+    std::uint64_t v = i;
+    for (int k = 0; k < 200; ++k) v = v * 6364136223846793005ull + 1442695040888963407ull;
+    return v;
+}
+
+TEST(WorkerPool, EveryIndexRunsOnceOnAnyThreadCount) {
+    for (std::uint32_t threads : {1u, 2u, 7u}) {
+        sim_threads_set(threads);
+        EXPECT_EQ(sim_threads(), threads);
+        for (std::uint32_t count : {0u, 1u, 2u, 7u, 1000u}) {
+            for (int round = 0; round < 3; ++round) {
+                tally t(count);
+                pool_run(count, count_job, &t);
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    ASSERT_EQ(t.runs[i].load(), 1u) << threads << " threads, index " << i << " of " << count;
+                    ASSERT_EQ(t.values[i], expected_value(i));
+                }
+            }
+        }
+    }
+    sim_threads_set(0);
+}
+
+struct nested {
+    std::atomic<std::uint32_t> inner_runs{0};
+};
+
+void inner_job(void* context, std::uint32_t) noexcept {
+    static_cast<nested*>(context)->inner_runs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void outer_job(void* context, std::uint32_t) noexcept { pool_run(10, inner_job, context); }
+
+TEST(WorkerPool, AJobMayRunARangeOfItsOwn) {
+    sim_threads_set(4);
+    nested n;
+    pool_run(8, outer_job, &n);
+    EXPECT_EQ(n.inner_runs.load(), 80u);
+    sim_threads_set(0);
+}
+
+TEST(WorkerPool, ThreadCountSetting) {
+    EXPECT_GE(sim_threads_default(), 1u);
+    EXPECT_LE(sim_threads_default(), pool_max_threads);
+    sim_threads_set(0);
+    EXPECT_EQ(sim_threads(), sim_threads_default());
+    sim_threads_set(1000);
+    EXPECT_EQ(sim_threads(), pool_max_threads);
+    tally t(500);
+    pool_run(500, count_job, &t);
+    for (std::uint32_t i = 0; i < 500; ++i) ASSERT_EQ(t.runs[i].load(), 1u);
+    sim_threads_set(1);
+    EXPECT_EQ(sim_threads(), 1u);
+    sim_threads_set(0);
+}
+
+}  // namespace

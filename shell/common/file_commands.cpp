@@ -118,6 +118,10 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
     std::string path;
     if (state.platform->open_dialog(state.platform->context, path) != dialog_chosen) return false;
+    return shell_open_path(state, path, handler, keep_path);
+}
+
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) {
     if (keep_path) state.save_path = path;
     std::string bytes;
     if (const char* failure = file_read_whole(path, bytes)) {

@@ -31,6 +31,9 @@ inline constexpr const char* message_save_as = "Unable to save file";
 // exactly when the file was read and the handler returned 0.
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path);
 
+// shell_open_file after the dialog: the same for a path already chosen.
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path);
+
 // Writes the simulation (engine.write_simulation) to save_path through a
 // temporary file beside it that is renamed into place. True on success.
 bool shell_save(shell_state& state);

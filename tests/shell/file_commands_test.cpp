@@ -66,6 +66,19 @@ TEST_F(FileCommands, OpenHandsTheWholeFileAndRebuilds) {
     EXPECT_TRUE(f.w.messages.empty());
 }
 
+TEST_F(FileCommands, WorldGivenAtStartOpensAsOpenDoes) {
+    put(dir / "w.tvl", "sim{};");
+    EXPECT_TRUE(shell_open_world(f.state, (dir / "w.tvl").string()));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"read", 6}, {"init", 0, 0}}));
+    EXPECT_EQ(f.state.save_path, (dir / "w.tvl").string());
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+
+    f.clear();
+    EXPECT_FALSE(shell_open_world(f.state, (dir / "missing.tvl").string()));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_TRUE(f.w.calls.empty());
+}
+
 TEST_F(FileCommands, OpenEmptyFileGivesLengthZero) {
     put(dir / "empty", "");
     choose(dialog_chosen, (dir / "empty").string());

@@ -10,6 +10,7 @@
 #include "core/sim_group.h"
 #include "core/sim_init.h"
 #include "files/sim_file.h"
+#include "interface/frame.h"
 #include "script/script_host.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
@@ -23,12 +24,9 @@ std::uint32_t clock_seed() {
     return static_cast<std::uint32_t>(ns ^ (ns >> 32));
 }
 
-// Sets up a world as the interface initialiser does: the error list cleared,
-// then sim_init with the interface's offsets.
-std::uint8_t* world_init(std::uint8_t mode, std::uint32_t seed) {
-    error_add(nullptr);
-    return sim_init(mode, seed, arena_land_offset, arena_scratch_offset);
-}
+// Sets up a world through the interface initialiser (the error list cleared,
+// then sim_init with the interface's offsets), so interface frames can run.
+std::uint8_t* world_init(std::uint8_t mode, std::uint32_t seed) { return interface_init(mode, seed); }
 
 // Reads a whole file; false after reporting why it could not be read.
 bool read_input(const std::string& path, std::string& bytes) {

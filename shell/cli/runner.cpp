@@ -11,7 +11,8 @@ using runner_step = int (*)(const runner_options&, runner_state&);
 // In this order: a world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
 constexpr runner_step runner_steps[] = {
-    runner_start, runner_open, runner_load_script, runner_cycles, runner_outputs,
+    runner_start,  runner_open,    runner_load_script, runner_select,
+    runner_cycles, runner_frames, runner_outputs,     runner_pictures,
 };
 
 }  // namespace

@@ -31,3 +31,6 @@ int runner_open(const runner_options& options, runner_state& state);         // 
 int runner_load_script(const runner_options& options, runner_state& state);  // --script
 int runner_cycles(const runner_options& options, runner_state& state);       // --cycles, --trace
 int runner_outputs(const runner_options& options, runner_state& state);      // --save, --xml, --dump-raw
+int runner_select(const runner_options& options, runner_state& state);       // --select
+int runner_frames(const runner_options& options, runner_state& state);       // --frames, --paused, --weather
+int runner_pictures(const runner_options& options, runner_state& state);     // --map-png, --terrain-png

@@ -42,4 +42,5 @@ void runner_options_add(CLI::App& app, runner_options& options) {
         ->type_name("DIR");
     app.add_option("--trace", options.trace_path, "Write one line 'cycle beings digest' after every cycle")
         ->type_name("FILE");
+    frame_options_add(app, options.frames);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/cli/frame_options.h"
+
 namespace CLI {
 class App;
 }
@@ -20,6 +22,7 @@ struct runner_options {
     std::string xml_path;               // the XML export written at the end
     std::string dump_dir;               // raw dumps written at the end
     std::string trace_path;             // one line per cycle: cycle, beings, digest
+    frame_run_options frames;           // interface frames, selection and pictures
 };
 
 // Declares every option on app, bound to the fields of options.

@@ -56,13 +56,23 @@ void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pix
     cairo_fill(cr);
 }
 
+// An image surface the window system can take without a conversion of its
+// own (on X11 one in shared memory with the server, where available).
+cairo_surface_t* make_surface(GtkWidget* widget, int width) {
+    return gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24, width,
+                                                   width, 1);
+}
+
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     std::uint8_t* base = shell.state.screen_base;
     if (!base) return TRUE;
-    if (widget == shell.terrain_area)
+    if (widget == shell.terrain_area) {
+        if (!shell.terrain_surface) shell.terrain_surface = make_surface(widget, terrain_width);
         paint_buffer(cr, shell.terrain_surface, base, terrain_width);
-    else
+    } else {
+        if (!shell.map_surface) shell.map_surface = make_surface(widget, map_width);
         paint_buffer(cr, shell.map_surface, base + map_buffer_offset, map_width);
+    }
     return TRUE;
 }
 
@@ -398,9 +408,6 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(shell.map_window), column);
     gtk_container_add(GTK_CONTAINER(shell.terrain_window), shell.terrain_area);
 
-    shell.map_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, map_width, map_width);
-    shell.terrain_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, terrain_width, terrain_width);
-
     shell_start(shell.state, engine_binding(), platform, seed);
     for (const menu_entry& entry : menu_table)
         if (entry.id) menu_changed(nullptr, entry.id);
@@ -412,7 +419,7 @@ int main(int argc, char** argv) {
     gtk_main();
 
     shell_finish(shell.state);
-    cairo_surface_destroy(shell.map_surface);
-    cairo_surface_destroy(shell.terrain_surface);
+    if (shell.map_surface) cairo_surface_destroy(shell.map_surface);
+    if (shell.terrain_surface) cairo_surface_destroy(shell.terrain_surface);
     return 0;
 }

@@ -279,18 +279,48 @@ sleep 0.3
 no_message || fail "a cancelled Save As showed a message"
 say "ok: with a dialog open frames are drawn and the world stands still; cancelling shows nothing"
 
+# --- the about screen pauses; the world stays paused until "&Pause" -----------
+menu h a
+sleep 0.5
+shot "$terrain" 09-about-a; sleep 0.5; shot "$terrain" 09-about-b
+n=$(pixels_differ 09-about-a 09-about-b)
+[ "$n" = 0 ] || fail "with the about screen up the terrain window changed ($n pixels)"
+[ "$(ink_pixels 09-about-a 256x256+128+128)" -gt 100 ] || fail "no about text in the middle of the terrain window"
+menu h a  # a second request hides it; the world stays paused
+sleep 0.5
+shot "$terrain" 09-after-about-a; sleep 0.5; shot "$terrain" 09-after-about-b
+n=$(world_differ 09-after-about-a 09-after-about-b)
+[ "$n" = 0 ] || fail "after the about screen the world advanced ($n pixels)"
+menu c p
+sleep 0.5
+shot "$terrain" 09-resumed-a; sleep 0.4; shot "$terrain" 09-resumed-b
+n=$(world_differ 09-resumed-a 09-resumed-b)
+[ "$n" -gt 0 ] || fail "Pause after the about screen did not resume the world"
+say "ok: About pauses and shows the about screen; Pause resumes"
+
+# --- closing the terrain window hides it; "Show Terrain" brings it back -------
+"$close_window" "$terrain" || fail "could not ask the terrain window to close"
+gone_window '^Tarvolen: Terrain$' || fail "closing the terrain window did not hide it"
+alive
+menu c Down Down Down Down Down Return  # Show Terrain
+terrain=$(find_window '^Tarvolen: Terrain$')
+[ -n "$terrain" ] || fail "Show Terrain did not bring the terrain window back"
+sleep 0.5
+shot "$terrain" 10-terrain-back
+say "ok: closing the terrain window hid it; Show Terrain brought it back"
+
 # --- a script that does not compile: the message, captioned as it must be ----
 cp "$data/broken.txt" "$files/broken.txt"
 menu f Down Down Return
 open_through_dialog "$files/broken.txt"
 message=$(find_window '^Tarvolen File Error$')
 [ -n "$message" ] || fail "a broken script gave no 'Tarvolen File Error' message"
-"$import" -window root "$out/08-message.png"
+"$import" -window root "$out/11-message.png"
 focus "$message"
 xdotool key Return
 gone_window '^Tarvolen File Error$' || fail "the message did not close"
 sleep 0.5
-shot "$terrain" 08-error-lines
+shot "$terrain" 11-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
 # --- closing the map window ends the program with status 0 -------------------

@@ -230,7 +230,11 @@ TEST(Frame, AFrameAllocatesNothing) {
 }
 
 // The golden pictures: a world from seed 2026 after 300 frames, with the time
-// of frame k being k sixtieths of a second.
+// of frame k being k sixtieths of a second. They hold the whole system's
+// result (land, weather, beings, brains and every view), so any change of it
+// shows here. When a change is meant, run this test once with
+// TARVOLEN_UPDATE_GOLDEN=1 to rewrite them, and look at the new pictures
+// before committing them.
 TEST(Frame, GoldenPictures) {
 #ifndef TARVOLEN_HAVE_PNG
     GTEST_SKIP() << "built without libpng";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
+
 #include "core/error_list.h"
 #include "interface/font.h"
 #include "interface/frame.h"
@@ -18,7 +20,18 @@
 #include "png_file.h"
 #endif
 
+// The engine's allocations are counted while counting is on, so a test can
+// show that a stretch of code takes no memory.
 namespace {
+bool counting = false;
+std::size_t allocations = 0;
+
+void* counted_allocate(std::size_t bytes) {
+    if (counting) ++allocations;
+    return std::malloc(bytes);
+}
+void counted_release(void* block) { std::free(block); }
+const engine_allocator counted{counted_allocate, counted_release};
 
 // A first start of a world from seed, in a fresh arena.
 sim_group& started_world(std::uint32_t seed) {
@@ -192,6 +205,28 @@ TEST(Frame, AboutLinesFromTheShellStayInsideTheSquare) {
             ASSERT_EQ(about[x + 512 * y], before[x + 512 * y]) << x << "," << y;
         }
     about_screen(nullptr, nullptr);
+}
+
+TEST(Frame, AFrameAllocatesNothing) {
+    sim_group& g = started_world(31337);
+    interface_frame(1, 0, 1);
+    error_add("A line to draw");
+    engine_alloc_set(&counted);
+    counting = true;
+    allocations = 0;
+    for (std::uint32_t k = 2; k < 40; ++k) {
+        draw_frame(g, 1);
+        error_add(nullptr);
+        draw_frame(g, 1);  // with the brain view this time
+        error_add("A line to draw");
+    }
+    about_screen("Linux", "Test Interface");
+    draw_frame(g, 1);
+    about_screen(nullptr, nullptr);
+    counting = false;
+    engine_alloc_set(nullptr);
+    EXPECT_EQ(allocations, 0u);
+    error_add(nullptr);
 }
 
 // The golden pictures: a world from seed 2026 after 300 frames, with the time

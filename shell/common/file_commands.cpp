@@ -122,7 +122,6 @@ bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
 }
 
 bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) {
-    if (keep_path) state.save_path = path;
     std::string bytes;
     if (const char* failure = file_read_whole(path, bytes)) {
         show(state, failure);
@@ -132,6 +131,9 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
     const std::int32_t result =
         handler(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
     if (result == -1) show(state, message_processing);
+    // Only a world that was read becomes the save target: "&Save" must not
+    // write over a file that was refused, nor over a script.
+    if (result == 0 && keep_path) state.save_path = path;
     return result == 0;
 }
 

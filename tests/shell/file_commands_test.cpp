@@ -102,6 +102,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         {dialog_chosen, dir, 0, {"Unable to read from file"}, false},
         {dialog_chosen, dir / "bad.tvl", -1, {"File processing failed"}, true},
     };
+    f.state.save_path = (dir / "earlier.tvl").string();
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.path.string());
         f.clear();
@@ -114,6 +115,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         EXPECT_EQ(f.w.calls, calls);  // no rebuild after a failed open
         EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
         EXPECT_EQ(f.state.dialog_flag, 0);
+        EXPECT_EQ(f.state.save_path, (dir / "earlier.tvl").string());  // a refused file is no save target
     }
 }
 

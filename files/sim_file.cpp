@@ -267,3 +267,9 @@ std::int32_t sim_file_read(sim_group& group, std::uint8_t* bytes, std::uint32_t 
     group.number_beings = staging.beings_read;
     return 0;
 }
+
+std::uint8_t* sim_file_write(std::uint32_t& length) noexcept { return sim_file_write(sim_group_get(), length); }
+
+std::int32_t sim_file_read(std::uint8_t* bytes, std::uint32_t length) noexcept {
+    return sim_file_read(sim_group_get(), bytes, length);
+}

@@ -81,3 +81,8 @@ inline constexpr const char* file_rights_text = ". All rights reserved.";
 // the world exactly as it was and the reasons, if any, in the error list.
 // The group must hold an arena.
 [[nodiscard]] std::int32_t sim_file_read(sim_group& group, std::uint8_t* bytes, std::uint32_t length) noexcept;
+
+// The same two on the process-wide group, with the shell's handler and
+// writer signatures ("&Open..." and "&Save" bind these).
+[[nodiscard]] std::uint8_t* sim_file_write(std::uint32_t& length) noexcept;
+[[nodiscard]] std::int32_t sim_file_read(std::uint8_t* bytes, std::uint32_t length) noexcept;

@@ -124,3 +124,5 @@ std::uint8_t* xml_export(const sim_group& group, std::uint32_t& length) noexcept
     length = buffer.length;
     return buffer.data;
 }
+
+std::uint8_t* xml_export(std::uint32_t& length) noexcept { return xml_export(sim_group_get(), length); }

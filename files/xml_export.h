@@ -29,3 +29,6 @@ void xml_write_part(byte_buffer& buffer, const void* record, std::int32_t part, 
 // length, not zero-terminated; none when the first 2048-byte block is not
 // available. The group must hold an arena.
 [[nodiscard]] std::uint8_t* xml_export(const sim_group& group, std::uint32_t& length) noexcept;
+
+// The same on the process-wide group.
+[[nodiscard]] std::uint8_t* xml_export(std::uint32_t& length) noexcept;

@@ -203,7 +203,9 @@ std::int32_t script_eval_pair(script_state& state, const std::uint8_t* bytes, st
 
 std::int32_t script_step(script_state& state, std::int32_t position) noexcept {
     const std::uint32_t end = script_code_end(state);
-    if (position < 2 || static_cast<std::uint32_t>(position) >= end) return error_add("Line start incorrect");
+    // Position 1 is the header's high byte, inside the image: a run may jump there
+    // like anywhere else, and its byte is read as a line start.
+    if (position < 1 || static_cast<std::uint32_t>(position) >= end) return error_add("Line start incorrect");
     const auto p = static_cast<std::uint32_t>(position);
     const std::uint8_t* code = state.code.data;
     const std::uint8_t c0 = code[p];

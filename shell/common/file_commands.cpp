@@ -118,7 +118,10 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
     std::string path;
     if (state.platform->open_dialog(state.platform->context, path) != dialog_chosen) return false;
-    if (keep_path) state.save_path = path;
+    return shell_open_path(state, path, handler, keep_path);
+}
+
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) {
     std::string bytes;
     if (const char* failure = file_read_whole(path, bytes)) {
         show(state, failure);
@@ -128,6 +131,9 @@ bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
     const std::int32_t result =
         handler(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
     if (result == -1) show(state, message_processing);
+    // Only a world that was read becomes the save target: "&Save" must not
+    // write over a file that was refused, nor over a script.
+    if (result == 0 && keep_path) state.save_path = path;
     return result == 0;
 }
 

@@ -26,10 +26,14 @@ inline constexpr const char* message_eof = "Unable to set EOF";
 inline constexpr const char* message_save_as = "Unable to save file";
 
 // Shows the open dialog; on a choice reads the file whole and hands its bytes
-// to handler. When keep_path is set the chosen path becomes save_path
-// ("&Open..."; "Open Script..." leaves the save target alone). Returns true
+// to handler. When keep_path is set and the handler accepted the file, its
+// path becomes save_path ("&Open..."; "Open Script..." and a refused file
+// leave the save target alone). Returns true
 // exactly when the file was read and the handler returned 0.
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path);
+
+// shell_open_file after the dialog: the same for a path already chosen.
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path);
 
 // Writes the simulation (engine.write_simulation) to save_path through a
 // temporary file beside it that is renamed into place. True on success.

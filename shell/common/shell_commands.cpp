@@ -39,12 +39,14 @@ void command_new(shell_state& state) {
     set_enabled(state, id_save, false);
 }
 
+void opened_world(shell_state& state) {
+    state.screen_base = state.engine->init(0, 0);
+    set_enabled(state, id_save, true);
+}
+
 void command_open(shell_state& state) {
     state.dialog_flag = 1;
-    if (shell_open_file(state, state.engine->read_simulation, true)) {
-        state.screen_base = state.engine->init(0, 0);
-        set_enabled(state, id_save, true);
-    }
+    if (shell_open_file(state, state.engine->read_simulation, true)) opened_world(state);
     state.dialog_flag = 0;
 }
 
@@ -139,6 +141,15 @@ void shell_start(shell_state& state, const shell_engine& engine, const shell_pla
     for (std::uint16_t id : {id_save, id_hide_meters, id_close}) set_enabled(state, id, false);
     state.running = true;
     state.screen_base = engine.init(2, seed);
+}
+
+bool shell_open_world(shell_state& state, const std::string& path) {
+    if (!state.running) return false;
+    state.dialog_flag = 1;
+    const bool opened = shell_open_path(state, path, state.engine->read_simulation, true);
+    if (opened) opened_world(state);
+    state.dialog_flag = 0;
+    return opened;
 }
 
 void shell_finish(shell_state& state) {

@@ -16,6 +16,11 @@ inline constexpr const char* about_interface_line = "GTK 3 Interface";
 void shell_start(shell_state& state, const shell_engine& engine, const shell_platform& platform,
                  std::uint32_t seed);
 
+// Opens a simulation file given at start (the desktop's "open with"), as
+// "&Open..." does after its dialog: on success the world is rebuilt around it,
+// it becomes the save target and "&Save" is enabled. True on success.
+bool shell_open_world(shell_state& state, const std::string& path);
+
 // Releases the simulation and the loaded script (once); then quits.
 void shell_finish(shell_state& state);
 

@@ -113,6 +113,13 @@ TEST_F(World, AcceptedFiles) {
     EXPECT_EQ(g->beings[0].brain, old_slot0.brain);
     EXPECT_EQ(g->beings[0].state, old_slot0.state);
 
+    // The process-wide form, with the shell's handler signature, reads the same group.
+    using handler = std::int32_t (*)(std::uint8_t*, std::uint32_t);
+    const handler shell_handler = sim_file_read;
+    std::string two = sim_section + "bng{};bng{};";
+    ASSERT_EQ(shell_handler(reinterpret_cast<std::uint8_t*>(two.data()), static_cast<std::uint32_t>(two.size())), 0);
+    EXPECT_EQ(g->number_beings, 2u);
+
     // A zero byte where a command would begin ends the text.
     const std::string with_zero = sim_section + "bng{};" + std::string(1, '\0') + "garbage";
     ASSERT_EQ(read_text(*g, with_zero), 0);

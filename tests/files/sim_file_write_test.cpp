@@ -88,6 +88,12 @@ TEST_F(World, WriterLayoutIsExact) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(text_of(block, length), golden("two_beings.tvl"));
     engine_release(block);
+    using writer = std::uint8_t* (*)(std::uint32_t&);
+    const writer shell_writer = sim_file_write;  // the process-wide form "&Save" binds
+    block = shell_writer(length);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(text_of(block, length), golden("two_beings.tvl"));
+    engine_release(block);
 
     // With no living being the file ends after the land section.
     g->number_beings = 0;

@@ -246,7 +246,7 @@ TEST(ScriptRun, JumpToAnyPosition) {
     }
     // Every jump at or past the end of the code ends the run as success.
     EXPECT_GE(succeeded, 65535 - static_cast<int>(end));
-    // Offset 1 is the header, not code.
+    // Offset 1 is the high byte of the header (0 for this small image): no line starts there.
     c.state->code.data[end + 2] = 1;
     c.state->code.data[end + 3] = 0;
     EXPECT_EQ(c.run(), -1);

@@ -66,6 +66,19 @@ TEST_F(FileCommands, OpenHandsTheWholeFileAndRebuilds) {
     EXPECT_TRUE(f.w.messages.empty());
 }
 
+TEST_F(FileCommands, WorldGivenAtStartOpensAsOpenDoes) {
+    put(dir / "w.tvl", "sim{};");
+    EXPECT_TRUE(shell_open_world(f.state, (dir / "w.tvl").string()));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"read", 6}, {"init", 0, 0}}));
+    EXPECT_EQ(f.state.save_path, (dir / "w.tvl").string());
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+
+    f.clear();
+    EXPECT_FALSE(shell_open_world(f.state, (dir / "missing.tvl").string()));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_TRUE(f.w.calls.empty());
+}
+
 TEST_F(FileCommands, OpenEmptyFileGivesLengthZero) {
     put(dir / "empty", "");
     choose(dialog_chosen, (dir / "empty").string());
@@ -89,6 +102,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         {dialog_chosen, dir, 0, {"Unable to read from file"}, false},
         {dialog_chosen, dir / "bad.tvl", -1, {"File processing failed"}, true},
     };
+    f.state.save_path = (dir / "earlier.tvl").string();
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.path.string());
         f.clear();
@@ -101,6 +115,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         EXPECT_EQ(f.w.calls, calls);  // no rebuild after a failed open
         EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
         EXPECT_EQ(f.state.dialog_flag, 0);
+        EXPECT_EQ(f.state.save_path, (dir / "earlier.tvl").string());  // a refused file is no save target
     }
 }
 

@@ -1,0 +1,23 @@
+// The progress bar of a long run on a terminal: cycles done, the share of the
+// run and cycles per second, redrawn in place on stderr. It appears only when
+// stderr is a terminal and the run has taken more than a second.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+struct progress_bar {
+    std::uint64_t total = 0;                         // cycles of the whole run
+    bool terminal = false;                           // stderr is a terminal
+    bool shown = false;                              // something has been drawn
+    std::chrono::steady_clock::time_point started;   // start of the run
+    std::chrono::steady_clock::time_point drawn;     // last redraw
+};
+
+void progress_start(progress_bar& bar, std::uint64_t total);
+
+// After cycle done of total: redraws at most five times a second.
+void progress_update(progress_bar& bar, std::uint64_t done);
+
+// Ends the bar's line when one was drawn.
+void progress_finish(progress_bar& bar, std::uint64_t done);

@@ -1,0 +1,81 @@
+// The runner's interface steps: choosing the selected being, running
+// interface frames, and writing the two buffers as PNG pictures.
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/error_list.h"
+#include "core/sim_group.h"
+#include "interface/frame.h"
+#include "interface/palette.h"
+#include "script/script_host.h"
+#include "shell/cli/png_export.h"
+#include "shell/cli/progress_bar.h"
+#include "shell/cli/report.h"
+#include "shell/cli/runner.h"
+#include "shell/common/file_commands.h"
+
+namespace {
+
+std::uint8_t weather_flag(const runner_options& options) { return options.frames.weather == 1 ? 1 : 0; }
+
+int write_picture(const std::string& path, const std::uint8_t* pixels, std::uint32_t size) {
+    if (path.empty()) return exit_success;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!png_encode_indexed(pixels, size, size, bytes, error)) {
+        report(path, "cannot make the picture: " + error);
+        return exit_output_failed;
+    }
+    errno = 0;
+    if (const char* failure = file_replace(path, bytes.data(), bytes.size())) {
+        report(path, "cannot write the file: " + failure_text(failure, errno));
+        return exit_output_failed;
+    }
+    return exit_success;
+}
+
+}  // namespace
+
+int runner_select(const runner_options& options, runner_state&) {
+    if (!options.frames.select) return exit_success;
+    sim_group& group = sim_group_get();
+    const std::int32_t n = *options.frames.select;
+    if (n < -1 || (n >= 0 && static_cast<std::uint32_t>(n) >= group.number_beings)) {
+        report("--select", "no living being " + std::to_string(n) + " (the world has " +
+                               std::to_string(group.number_beings) + ")");
+        return exit_refused_input;
+    }
+    group.selected_being = n;
+    return exit_success;
+}
+
+int runner_frames(const runner_options& options, runner_state& state) {
+    const frame_run_options& f = options.frames;
+    if (f.frames == 0) return exit_success;
+    error_add(nullptr);
+    progress_bar bar;
+    progress_start(bar, f.frames);
+    for (std::uint64_t frame = 1; frame <= f.frames; ++frame) {
+        // The time value of frame k is k: one sixtieth of a second a frame.
+        interface_frame(weather_flag(options), f.paused ? 1 : 0, static_cast<std::uint32_t>(frame));
+        if (state.script_loaded && !loaded_script) {
+            progress_finish(bar, frame);
+            report_with_errors(options.script_path, "the script failed in frame " + std::to_string(frame));
+            return exit_refused_input;
+        }
+        progress_update(bar, frame);
+    }
+    progress_finish(bar, f.frames);
+    return exit_success;
+}
+
+int runner_pictures(const runner_options& options, runner_state&) {
+    const frame_run_options& f = options.frames;
+    if (f.map_png.empty() && f.terrain_png.empty()) return exit_success;
+    // Without frames the buffers hold no picture of this world yet: draw it
+    // once as it stands, without a cycle.
+    if (f.frames == 0) draw_frame(sim_group_get(), weather_flag(options));
+    if (int status = write_picture(f.map_png, screen_buffer(1), map_width); status != exit_success) return status;
+    return write_picture(f.terrain_png, screen_buffer(0), terrain_width);
+}

@@ -1,0 +1,52 @@
+// The runner's outputs at the end of a run: the .tvl file, the XML export and
+// the raw dumps. Every file replaces its old version only when complete.
+#include <cerrno>
+#include <string>
+
+#include "core/memory.h"
+#include "core/sim_group.h"
+#include "files/sim_file.h"
+#include "files/xml_export.h"
+#include "shell/cli/raw_dump.h"
+#include "shell/cli/report.h"
+#include "shell/cli/runner.h"
+#include "shell/common/file_commands.h"
+
+namespace {
+
+using block_writer = std::uint8_t* (*)(const sim_group&, std::uint32_t&) noexcept;
+
+// Writes the block that write makes for the world to path.
+int write_block(const std::string& path, block_writer write) {
+    if (path.empty()) return exit_success;
+    std::uint32_t length = 0;
+    std::uint8_t* block = write(sim_group_get(), length);
+    if (!block) {
+        report(path, "not enough memory to write the file");
+        return exit_output_failed;
+    }
+    errno = 0;
+    const char* failure = file_replace(path, block, length);
+    const int reason = errno;
+    engine_release(block);
+    if (failure) {
+        report(path, "cannot write the file: " + failure_text(failure, reason));
+        return exit_output_failed;
+    }
+    return exit_success;
+}
+
+}  // namespace
+
+int runner_outputs(const runner_options& options, runner_state&) {
+    if (int status = write_block(options.save_path, sim_file_write); status != exit_success) return status;
+    if (int status = write_block(options.xml_path, xml_export); status != exit_success) return status;
+    if (!options.dump_dir.empty()) {
+        dump_failure error;
+        if (!raw_dump_write(sim_group_get(), options.dump_dir, error)) {
+            report(error.path, error.reason);
+            return exit_output_failed;
+        }
+    }
+    return exit_success;
+}

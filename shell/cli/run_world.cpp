@@ -1,0 +1,78 @@
+// The runner's steps that set up the world: the first start, reading a .tvl
+// file into it, loading a being script.
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "core/error_list.h"
+#include "core/sim_group.h"
+#include "core/sim_init.h"
+#include "files/sim_file.h"
+#include "interface/frame.h"
+#include "script/script_host.h"
+#include "shell/cli/report.h"
+#include "shell/cli/runner.h"
+#include "shell/common/file_commands.h"
+
+namespace {
+
+// A seed from the clock: the nanoseconds since the epoch folded to 32 bits.
+std::uint32_t clock_seed() {
+    const auto ns = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
+
+// Sets up a world through the interface initialiser (the error list cleared,
+// then sim_init with the interface's offsets), so interface frames can run.
+std::uint8_t* world_init(std::uint8_t mode, std::uint32_t seed) { return interface_init(mode, seed); }
+
+// Reads a whole file; false after reporting why it could not be read.
+bool read_input(const std::string& path, std::string& bytes) {
+    errno = 0;
+    if (const char* failure = file_read_whole(path, bytes)) {
+        report(path, "cannot read the file: " + failure_text(failure, errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runner_start(const runner_options& options, runner_state& state) {
+    state.seed = options.seed ? *options.seed : clock_seed();
+    if (!options.seed) std::fprintf(stderr, "tarvolen-cli: seed %" PRIu32 "\n", state.seed);
+    if (!world_init(2, state.seed)) {
+        report("world", "not enough memory for the simulation");
+        return exit_no_memory;
+    }
+    return exit_success;
+}
+
+int runner_open(const runner_options& options, runner_state&) {
+    if (options.open_path.empty()) return exit_success;
+    std::string bytes;
+    if (!read_input(options.open_path, bytes)) return exit_refused_input;
+    error_add(nullptr);
+    if (sim_file_read(sim_group_get(), reinterpret_cast<std::uint8_t*>(bytes.data()),
+                      static_cast<std::uint32_t>(bytes.size())) != 0) {
+        report_with_errors(options.open_path, message_processing);
+        return exit_refused_input;
+    }
+    world_init(0, 0);
+    return exit_success;
+}
+
+int runner_load_script(const runner_options& options, runner_state& state) {
+    if (options.script_path.empty()) return exit_success;
+    std::string bytes;
+    if (!read_input(options.script_path, bytes)) return exit_refused_input;
+    error_add(nullptr);
+    if (script_load(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())) != 0) {
+        report_with_errors(options.script_path, message_processing);
+        return exit_refused_input;
+    }
+    state.script_loaded = loaded_script != nullptr;
+    return exit_success;
+}

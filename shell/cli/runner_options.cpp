@@ -1,0 +1,46 @@
+// The runner's options, declared to the CLI11 parser.
+#include "shell/cli/runner_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+// A whole number written in decimal digits alone, at most max: the parser by
+// itself would take "-1" for an unsigned count as its wrapped value.
+CLI::Validator decimal_up_to(std::uint64_t max) {
+    return CLI::Validator(
+        [max](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || value > max)
+                return "a whole number from 0 to " + std::to_string(max) + " is needed, not '" + text + "'";
+            return {};
+        },
+        "0.." + std::to_string(max));
+}
+
+}  // namespace
+
+void runner_options_add(CLI::App& app, runner_options& options) {
+    app.add_option("--seed", options.seed, "First start (mode 2) with this 32-bit seed; without it, a seed from the clock")
+        ->type_name("N")
+        ->check(decimal_up_to(std::numeric_limits<std::uint32_t>::max()));
+    app.add_option("--open", options.open_path, "Read a .tvl file after the first start and rebuild the world from it")
+        ->type_name("FILE");
+    app.add_option("--script", options.script_path, "Load a being script")->type_name("FILE");
+    app.add_option("--cycles", options.cycles, "Run N simulation cycles (default 0)")
+        ->type_name("N")
+        ->check(decimal_up_to(std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("--save", options.save_path, "Write the .tvl file at the end")->type_name("FILE");
+    app.add_option("--xml", options.xml_path, "Write the XML export at the end")->type_name("FILE");
+    app.add_option("--dump-raw", options.dump_dir,
+                   "Write topography.bin, weather.bin and brains/NNN.bin into DIR at the end")
+        ->type_name("DIR");
+    app.add_option("--trace", options.trace_path, "Write one line 'cycle beings digest' after every cycle")
+        ->type_name("FILE");
+    frame_options_add(app, options.frames);
+}

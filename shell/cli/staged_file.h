@@ -1,0 +1,24 @@
+// An output file written as a stream (the trace) that replaces its target
+// only when complete: the bytes go to a temporary file beside the target,
+// which is renamed over it on commit and removed on abandon.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct staged_file {
+    std::string target;   // the path the file will have
+    std::string temp;     // the temporary file beside it
+    std::FILE* stream = nullptr;
+};
+
+// Creates the temporary file for path. False with a reason in error.
+[[nodiscard]] bool staged_open(staged_file& file, const std::string& path, std::string& error);
+
+// Flushes the bytes to disk and renames the temporary file over the target
+// (keeping a replaced file's permissions). False with a reason in error; the
+// target is then as it was and the temporary file is gone.
+[[nodiscard]] bool staged_commit(staged_file& file, std::string& error);
+
+// Closes and removes the temporary file; nothing happens when none is open.
+void staged_abandon(staged_file& file);

@@ -1,0 +1,425 @@
+// The desktop program: the map window with the menu bar and the terrain
+// window, the frame loop on the GTK main loop, painting of the two 8-bit
+// buffers through the landscape palette, input, dialogs and messages.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "interface/frame.h"
+#include "interface/palette.h"
+#include "shell/common/file_commands.h"
+#include "shell/common/menu_table.h"
+#include "shell/common/shell_commands.h"
+#include "shell/gtk/engine_binding.h"
+
+namespace {
+
+constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows the terrain buffer
+
+struct gtk_shell {
+    shell_state state;
+    GtkWidget* map_window = nullptr;
+    GtkWidget* terrain_window = nullptr;
+    GtkWidget* map_area = nullptr;
+    GtkWidget* terrain_area = nullptr;
+    GtkWidget* items[menu_entry_count] = {};
+    bool syncing_menu = false;      // the shell itself is setting a check mark
+    cairo_surface_t* map_surface = nullptr;
+    cairo_surface_t* terrain_surface = nullptr;
+    std::uint32_t colours[256] = {};  // 0x00RRGGBB, the landscape palette's high bytes
+    guint idle_source = 0;          // runs frames as fast as they go
+    guint tick_source = 0;          // runs frames at the display's pace while paused
+    gint64 start_time = 0;          // monotonic microseconds at start
+};
+
+gtk_shell shell;
+
+// --- Painting -------------------------------------------------------------
+
+// Copies an 8-bit buffer through the palette into a cairo RGB24 surface of
+// the same size and paints it unscaled at the widget's origin.
+void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pixels, int width) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < width; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) row[x] = shell.colours[source[x]];
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, width, width);
+    cairo_fill(cr);
+}
+
+// An image surface the window system can take without a conversion of its
+// own (on X11 one in shared memory with the server, where available).
+cairo_surface_t* make_surface(GtkWidget* widget, int width) {
+    return gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24, width,
+                                                   width, 1);
+}
+
+gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
+    std::uint8_t* base = shell.state.screen_base;
+    if (!base) return TRUE;
+    if (widget == shell.terrain_area) {
+        if (!shell.terrain_surface) shell.terrain_surface = make_surface(widget, terrain_width);
+        paint_buffer(cr, shell.terrain_surface, base, terrain_width);
+    } else {
+        if (!shell.map_surface) shell.map_surface = make_surface(widget, map_width);
+        paint_buffer(cr, shell.map_surface, base + map_buffer_offset, map_width);
+    }
+    return TRUE;
+}
+
+void queue_paint() {
+    gtk_widget_queue_draw(shell.map_area);
+    if (shell.state.terrain_shown) gtk_widget_queue_draw(shell.terrain_area);
+}
+
+// --- The frame loop -------------------------------------------------------
+
+void schedule_frames();
+
+// While the simulation runs, an idle source makes one frame per main-loop
+// iteration: the simulation goes as fast as the machine allows, and the
+// queued draws are coalesced by the frame clock into the display's pace.
+gboolean on_idle(gpointer) {
+    shell_frame(shell.state);
+    queue_paint();
+    if (shell_paused(shell.state) || !shell.state.running) {
+        shell.idle_source = 0;
+        schedule_frames();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// While paused nothing advances, but the map's marks still pulse with the
+// time: one frame per display frame is all that is needed.
+gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
+    shell_frame(shell.state);
+    queue_paint();
+    if (!shell_paused(shell.state) || !shell.state.running) {
+        shell.tick_source = 0;
+        schedule_frames();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Puts the right frame source in place for the current state.
+void schedule_frames() {
+    if (!shell.state.running) {
+        if (shell.idle_source) g_source_remove(shell.idle_source);
+        if (shell.tick_source) gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
+        shell.idle_source = shell.tick_source = 0;
+        return;
+    }
+    if (shell_paused(shell.state)) {
+        if (shell.idle_source) {
+            g_source_remove(shell.idle_source);
+            shell.idle_source = 0;
+        }
+        if (!shell.tick_source)
+            shell.tick_source = gtk_widget_add_tick_callback(shell.map_area, on_tick, nullptr, nullptr);
+    } else {
+        if (shell.tick_source) {
+            gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
+            shell.tick_source = 0;
+        }
+        if (!shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
+    }
+}
+
+// --- Platform services for the shell logic --------------------------------
+
+GtkWindow* dialog_parent() { return GTK_WINDOW(shell.map_window); }
+
+// The dialogs run their own main loop: frames go on drawing meanwhile (the
+// dialog flag keeps the simulation still), so the frame source is switched
+// to the display's pace before the dialog opens.
+int run_file_dialog(bool save, std::string& path) {
+    schedule_frames();
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        save ? save_dialog_title : open_dialog_title, dialog_parent(),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    if (save) {
+        gtk_file_filter_set_name(filter, save_filter_name);
+        gtk_file_filter_add_pattern(filter, "*.tvl");
+        gtk_file_filter_add_pattern(filter, "*.TVL");
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    } else {
+        gtk_file_filter_set_name(filter, open_filter_name);
+        gtk_file_filter_add_pattern(filter, "*");
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    int result = dialog_cancelled;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            path = name;
+            g_free(name);
+            result = dialog_chosen;
+        } else {
+            result = dialog_failed;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return result;
+}
+
+int open_dialog(void*, std::string& path) { return run_file_dialog(false, path); }
+int save_dialog(void*, std::string& path) { return run_file_dialog(true, path); }
+
+void message(void*, const char* text) {
+    schedule_frames();
+    GtkWidget* dialog = gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                               "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), file_error_caption);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+// Brings one menu item in line with the shell's item state.
+void menu_changed(void*, std::uint16_t id) {
+    const int i = menu_index(id);
+    if (i < 0 || !shell.items[i]) return;
+    const menu_item_state& item = shell.state.items[i];
+    GtkWidget* widget = shell.items[i];
+    char label[64];
+    menu_mnemonic_label(item.label, label, sizeof label);
+    if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(widget)), label) != 0)
+        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), label);
+    gtk_widget_set_sensitive(widget, item.enabled);
+    if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+        shell.syncing_menu = true;
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+        shell.syncing_menu = false;
+    }
+}
+
+void terrain_visible(void*, bool shown) {
+    if (shown) {
+        gtk_widget_show(shell.terrain_window);
+        gtk_window_move(GTK_WINDOW(shell.terrain_window), 286, 331);
+    } else {
+        gtk_widget_hide(shell.terrain_window);
+    }
+}
+
+void quit(void*) {
+    schedule_frames();
+    gtk_main_quit();
+}
+
+std::uint32_t clock_ms(void*) {
+    return static_cast<std::uint32_t>((g_get_monotonic_time() - shell.start_time) / 1000);
+}
+
+const shell_platform platform{nullptr, open_dialog, save_dialog, message, menu_changed, terrain_visible, quit,
+                              clock_ms};
+
+// --- Menus and input --------------------------------------------------------
+
+void on_menu_activate(GtkMenuItem*, gpointer data) {
+    if (shell.syncing_menu) return;
+    const auto id = static_cast<std::uint16_t>(GPOINTER_TO_UINT(data));
+    shell_command(shell.state, id);
+    // A check item toggles itself when chosen; show the flag it stands for.
+    menu_changed(nullptr, id);
+    schedule_frames();
+}
+
+struct accelerator {
+    std::uint16_t id;
+    guint key;
+};
+
+// The desktop's usual accelerators. Ctrl with an arrow key stays the control
+// input's.
+constexpr accelerator accelerators[] = {
+    {id_new, GDK_KEY_n}, {id_open, GDK_KEY_o}, {id_save, GDK_KEY_s}, {id_exit, GDK_KEY_q},
+};
+
+GtkWidget* build_menu_bar(GtkAccelGroup* accel_group) {
+    GtkWidget* bar = gtk_menu_bar_new();
+    GtkWidget* popups[menu_popup_count] = {};
+    char label[64];
+    for (std::size_t p = 0; p < menu_popup_count; ++p) {
+        menu_mnemonic_label(menu_popups[p], label, sizeof label);
+        GtkWidget* top = gtk_menu_item_new_with_mnemonic(label);
+        popups[p] = gtk_menu_new();
+        gtk_menu_set_accel_group(GTK_MENU(popups[p]), accel_group);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), popups[p]);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+    }
+    for (std::size_t i = 0; i < menu_entry_count; ++i) {
+        const menu_entry& entry = menu_table[i];
+        GtkWidget* widget = nullptr;
+        if (entry.kind == menu_kind::separator) {
+            widget = gtk_separator_menu_item_new();
+        } else {
+            menu_mnemonic_label(entry.label, label, sizeof label);
+            widget = entry.kind == menu_kind::check ? gtk_check_menu_item_new_with_mnemonic(label)
+                                                    : gtk_menu_item_new_with_mnemonic(label);
+            g_signal_connect(widget, "activate", G_CALLBACK(on_menu_activate), GUINT_TO_POINTER(entry.id));
+            for (const accelerator& a : accelerators)
+                if (a.id == entry.id)
+                    gtk_widget_add_accelerator(widget, "activate", accel_group, a.key, GDK_CONTROL_MASK,
+                                               GTK_ACCEL_VISIBLE);
+            shell.items[i] = widget;
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(popups[entry.popup]), widget);
+    }
+    return bar;
+}
+
+std::uint8_t slot_of(GtkWidget* widget) {
+    if (widget == shell.terrain_window || widget == shell.terrain_area) return slot_terrain;
+    if (widget == shell.map_window || widget == shell.map_area) return slot_map;
+    return slot_none;
+}
+
+shell_key key_of(guint keyval) {
+    switch (keyval) {
+        case GDK_KEY_Control_L:
+        case GDK_KEY_Control_R: return shell_key::control;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left: return shell_key::left;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right: return shell_key::right;
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up: return shell_key::up;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down: return shell_key::down;
+        default: return shell_key::other;
+    }
+}
+
+// Arrow keys go to the control input and stop there; every other key goes on
+// to the accelerators and the menu bar's mnemonics.
+gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+    const shell_key key = key_of(event->keyval);
+    shell_key_down(shell.state, slot_of(window), key);
+    return key != shell_key::control && key != shell_key::other;
+}
+
+gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer) {
+    shell_key_up(shell.state, key_of(event->keyval));
+    return FALSE;
+}
+
+// A Ctrl released while another window (a dialog) had the focus never
+// reaches these windows; losing the focus counts as releasing it.
+gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer) {
+    shell_key_up(shell.state, shell_key::control);
+    return FALSE;
+}
+
+gboolean on_button_press(GtkWidget* area, GdkEventButton* event, gpointer) {
+    if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+    shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
+    shell_button_down(shell.state, slot_of(area));
+    return TRUE;
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer) {
+    if (event->button == GDK_BUTTON_PRIMARY) shell_button_up(shell.state);
+    return TRUE;
+}
+
+gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer) {
+    shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer) {
+    shell_close_window(shell.state, slot_of(window));
+    schedule_frames();
+    return TRUE;  // the shell hides or ends; the toolkit destroys nothing itself
+}
+
+// --- Start-up -------------------------------------------------------------
+
+GtkWidget* make_area(int size) {
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, size, size);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    g_signal_connect(area, "draw", G_CALLBACK(on_draw), nullptr);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), nullptr);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), nullptr);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), nullptr);
+    return area;
+}
+
+GtkWidget* make_window(const char* title, int x, int y, GtkAccelGroup* accel_group) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_move(GTK_WINDOW(window), x, y);
+    gtk_window_add_accel_group(GTK_WINDOW(window), accel_group);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+    g_signal_connect(window, "key-release-event", G_CALLBACK(on_key_release), nullptr);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+    return window;
+}
+
+// The start-up seed: the wall clock as a 64-bit count of 100-nanosecond
+// steps since 1601, the exclusive-or of its two halves.
+std::uint32_t start_seed() {
+    const std::uint64_t ticks = static_cast<std::uint64_t>(g_get_real_time()) * 10u + 116444736000000000ull;
+    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_set_prgname("tarvolen");
+    gtk_init(&argc, &argv);
+    g_set_application_name("Tarvolen");
+    gtk_window_set_default_icon_name("tarvolen");
+    shell.start_time = g_get_monotonic_time();
+    const std::uint32_t seed = start_seed();
+
+    std::uint16_t palette[768];
+    landscape_palette(palette);
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t r = palette[3 * i] >> 8, g = palette[3 * i + 1] >> 8, b = palette[3 * i + 2] >> 8;
+        shell.colours[i] = (r << 16) | (g << 8) | b;
+    }
+
+    GtkAccelGroup* accel_group = gtk_accel_group_new();
+    shell.map_window = make_window("Tarvolen: Map", 10, 331, accel_group);
+    shell.terrain_window = make_window("Tarvolen: Terrain", 286, 331, accel_group);
+    shell.map_area = make_area(map_width);
+    shell.terrain_area = make_area(terrain_width);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(column), build_menu_bar(accel_group), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), shell.map_area, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(shell.map_window), column);
+    gtk_container_add(GTK_CONTAINER(shell.terrain_window), shell.terrain_area);
+
+    shell_start(shell.state, engine_binding(), platform, seed);
+    for (const menu_entry& entry : menu_table)
+        if (entry.id) menu_changed(nullptr, entry.id);
+
+    gtk_widget_show_all(shell.map_window);
+    gtk_widget_show_all(shell.terrain_window);
+    if (argc > 1) shell_open_world(shell.state, argv[1]);
+    schedule_frames();
+    gtk_main();
+
+    shell_finish(shell.state);
+    if (shell.map_surface) cairo_surface_destroy(shell.map_surface);
+    if (shell.terrain_surface) cairo_surface_destroy(shell.terrain_surface);
+    return 0;
+}

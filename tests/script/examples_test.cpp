@@ -1,0 +1,70 @@
+// The example scripts under examples/: each is loaded into a fresh world and
+// drives the beings for a few hundred cycles without a failed run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/sim_cycle.h"
+#include "core/sim_group.h"
+#include "core/sim_init.h"
+#include "script/compiler.h"
+#include "script/script_host.h"
+#include "script_fixture.h"
+
+namespace {
+
+std::vector<std::uint8_t> read_example(const std::string& name) {
+    std::ifstream file(std::string(TARVOLEN_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// An example and the speeds its beings may set.
+struct example {
+    const char* file;
+    std::vector<int> speeds;
+};
+
+class ScriptExamples : public ::testing::TestWithParam<example> {};
+
+TEST_P(ScriptExamples, DriveTheBeingsForAFewHundredCycles) {
+    const std::uint8_t mode = sim_arena() ? 1 : 2;
+    ASSERT_NE(sim_init(mode, 0x2A17u, arena_land_offset, arena_scratch_offset), nullptr);
+    sim_group& group = sim_group_get();
+    ASSERT_GT(group.number_beings, 0u);
+
+    const char* name = GetParam().file;
+    std::vector<std::uint8_t> bytes = read_example(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    error_add(nullptr);
+    ASSERT_EQ(script_load(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0)
+        << script_test::first_error();
+
+    // Every being, awake or not, runs it once as it stands and takes its speed from it.
+    const std::vector<int>& speeds = GetParam().speeds;
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+        ASSERT_EQ(script_run_being(loaded_script, group.beings, static_cast<std::int32_t>(i)), 0)
+            << name << " being " << i << ": " << script_test::first_error();
+        EXPECT_NE(std::find(speeds.begin(), speeds.end(), group.beings[i].speed), speeds.end()) << name;
+    }
+
+    // The behaviour pass drops the script at its first failed run.
+    for (int cycle = 0; cycle < 300 && group.number_beings > 0; ++cycle) {
+        sim_cycle(group);
+        ASSERT_NE(loaded_script, nullptr) << name << " cycle " << cycle << ": "
+                                          << script_test::first_error();
+    }
+    EXPECT_EQ(error_list_get().error_count, 0);
+    script_destroy(loaded_script);
+    loaded_script = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ScriptExamples,
+                         ::testing::Values(example{"coast.tvs", {12}}, example{"partner.tvs", {8, 15}},
+                                           example{"brain.tvs", {6}}, example{"grass.tvs", {2, 10}}),
+                         [](const auto& info) { return std::string(info.param.file, 0, std::string(info.param.file).find('.')); });
+
+}  // namespace

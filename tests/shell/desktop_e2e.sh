@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# End-to-end test of the desktop program on a virtual X server: starts the
+# real program, finds both windows, watches their pixels, drives the menus
+# and the real file dialogs with synthetic keys, reads saved files back with
+# the engine, and ends the program by closing the map window.
+#
+# usage: desktop_e2e.sh PROGRAM TVL_SUMMARY X_CLOSE_WINDOW DATA_DIR OUT_DIR
+# Exit status 0 passed, 77 skipped (no X server can be had), other failed.
+# Screenshots of every step are left in OUT_DIR.
+set -uo pipefail
+
+program=$1 summary=$2 close_window=$3 data=$4 out=$5
+skip=77
+
+say() { printf '%s\n' "$*"; }
+fail() {
+  say "FAIL: $*"
+  [ -s "$work/program.err" ] && { say "--- program stderr:"; tail -n 20 "$work/program.err"; }
+  exit 1
+}
+
+# The tools: installed from Debian when missing and we may; otherwise a skip.
+need=()
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+[ -x /usr/bin/import ] && [ -x /usr/bin/compare ] || need+=(imagemagick)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null 2>&1 ||
+      { apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y \
+          --no-install-recommends "${need[@]}" >/dev/null 2>&1; }
+  fi
+  command -v Xvfb >/dev/null && command -v xdotool >/dev/null && [ -x /usr/bin/import ] ||
+    { say "SKIP: no X server can be had (missing ${need[*]}; install them with apt-get)"; exit $skip; }
+fi
+# A stand-in 'convert' may come first on the PATH: call ImageMagick by its path.
+import=/usr/bin/import compare=/usr/bin/compare convert=/usr/bin/convert
+
+work=$(mktemp -d /tmp/tarvolen-e2e-XXXXXX)
+rm -rf "$out" && mkdir -p "$out"
+xvfb_pid= program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { say "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"; exit $skip; }
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# The file chooser keeps recent files and settings: give it a home of its own.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+files=$work/files
+mkdir -p "$files"
+
+# --- helpers ----------------------------------------------------------------
+find_window() {  # TITLE-REGEX -> window id, waiting up to 20 s
+  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+gone_window() {  # TITLE-REGEX: waits up to 10 s until no such window is visible
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+shot() { "$import" -window "$1" "$out/$2.png"; }
+# Differing pixels of two screenshots, optionally of one region (WxH+X+Y).
+pixels_differ() {
+  local a=$out/$1.png b=$out/$2.png
+  if [ -n "${3:-}" ]; then
+    "$convert" "$a" -crop "$3" +repage "$work/a.png" && "$convert" "$b" -crop "$3" +repage "$work/b.png"
+    a=$work/a.png b=$work/b.png
+  fi
+  "$compare" -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1
+}
+focus() { xdotool windowfocus --sync "$1"; sleep 0.2; }
+menu() {  # POPUP-KEY ITEM-KEYS...: chooses a menu item by its mnemonics
+  focus "$map"
+  xdotool key "alt+$1"
+  sleep 0.4
+  shift
+  for k in "$@"; do xdotool key "$k"; sleep 0.15; done
+}
+# Types a path into the focused file chooser through its location field.
+type_path() {
+  local dialog=$1 path=$2
+  focus "$dialog"
+  xdotool key ctrl+l
+  sleep 0.4
+  xdotool key ctrl+a
+  xdotool type --delay 15 "$path"
+  sleep 0.3
+  xdotool key Return
+}
+wait_for_file() {  # PATH [NEWER-THAN]: polls up to 10 s
+  for _ in $(seq 100); do
+    if [ -s "$1" ] && { [ -z "${2:-}" ] || [ "$1" -nt "$2" ]; }; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+alive() { kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"; }
+
+# The terrain window's brain view turns in columns 149 to 362, rows 2 to 253,
+# on every frame it is drawn, even while paused; so do the map's speaking
+# marks, drawn in the overlay grey (#CCCCCC) on the map and carried into the
+# terrain picture. Everything else in the terrain window (landscape, meters,
+# clock, rate line) changes only when the world advances.
+brain_region=214x252+149+2
+rate_region=112x17+400+495  # the brain view's rate line, "... BCPS"
+world_differ() {  # SHOT-A SHOT-B: differing pixels outside the brain view and the marks
+  local a=$out/$1.png b=$out/$2.png sum=0 region n
+  "$convert" "$a" -fill black +opaque '#CCCCCC' -fill white -opaque '#CCCCCC' "$work/ma.png"
+  "$convert" "$b" -fill black +opaque '#CCCCCC' -fill white -opaque '#CCCCCC' "$work/mb.png"
+  "$convert" "$work/ma.png" "$work/mb.png" -compose lighten -composite "$work/m.png"
+  "$convert" "$a" "$work/m.png" -compose lighten -composite "$out/$1-masked.png"
+  "$convert" "$b" "$work/m.png" -compose lighten -composite "$out/$2-masked.png"
+  for region in 149x512+0+0 149x512+363+0 512x258+0+254; do
+    n=$(pixels_differ "$1-masked" "$2-masked" "$region"); sum=$((sum + n))
+  done
+  echo "$sum"
+}
+# Pixels of the ink colour (the brain view's dots, text and dials) in a region.
+ink_pixels() {  # SHOT REGION
+  "$convert" "$out/$1.png" -crop "$2" +repage -fill black +opaque '#EEEE00' -fill white -opaque '#EEEE00' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# Counts the screenshots of the map, taken over about a second, that differ
+# from the first: the pulsing marks of speaking beings.
+map_pulses() {  # NAME
+  local changes=0 i
+  shot "$map" "$1-0"
+  for i in 1 2 3 4 5 6; do
+    sleep 0.15
+    shot "$map" "$1-$i"
+    [ "$(pixels_differ "$1-0" "$1-$i")" -gt 0 ] && changes=$((changes + 1))
+  done
+  echo "$changes"
+}
+open_through_dialog() {  # PATH: answers the open dialog that has just been asked for
+  local dialog
+  dialog=$(find_window '^Tarvolen File Open')
+  [ -n "$dialog" ] || fail "no open dialog titled 'Tarvolen File Open...'"
+  type_path "$dialog" "$1"
+  gone_window '^Tarvolen File Open' || fail "the open dialog stayed open"
+}
+save_and_wait() {  # PATH: "&Save" through the menu, then waits for PATH to be rewritten
+  cp -p "$1" "$work/before-save"
+  sleep 1.1  # file times have a resolution of their own
+  menu f s
+  wait_for_file "$1" "$work/before-save" || fail "Save did not write $1"
+}
+no_message() { ! xdotool search --onlyvisible --name '^Tarvolen File Error$' >/dev/null 2>&1; }
+
+# --- start ------------------------------------------------------------------
+# In a sanitizer build the toolkit's own caches would count as leaks at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$program" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+map=$(find_window '^Tarvolen: Map$')
+terrain=$(find_window '^Tarvolen: Terrain$')
+[ -n "$map" ] || fail "no window titled 'Tarvolen: Map'"
+[ -n "$terrain" ] || fail "no window titled 'Tarvolen: Terrain'"
+eval "$(xdotool getwindowgeometry --shell "$terrain")"
+[ "$WIDTH" = 512 ] && [ "$HEIGHT" = 512 ] || fail "terrain window is ${WIDTH}x${HEIGHT}, not 512x512"
+say "ok: both windows found (map $map, terrain $terrain)"
+sleep 1
+"$import" -window root "$out/00-screen.png"
+
+# --- running: the pictures change from frame to frame ----------------------
+shot "$terrain" 01-running-a; sleep 0.4; shot "$terrain" 01-running-b
+n=$(world_differ 01-running-a 01-running-b)
+[ "$n" -gt 0 ] || fail "the running terrain picture did not change"
+say "ok: running, $n terrain pixels changed in 0.4 s"
+
+# --- Save As through the real dialog; the file reads back with the engine ----
+menu f a
+dialog=$(find_window '^Tarvolen File Save')
+[ -n "$dialog" ] || fail "no save dialog titled 'Tarvolen File Save...'"
+type_path "$dialog" "$files/first"
+wait_for_file "$files/first.tvl" || fail "Save As wrote no $files/first.tvl"
+gone_window '^Tarvolen File Save' || fail "the save dialog stayed open"
+first=$("$summary" "$files/first.tvl") || fail "the saved file does not read back: $first"
+set -- $first
+[ "$6" -gt 0 ] || fail "the saved world has no beings: $first"
+say "ok: Save As wrote first.tvl (the suffix added): time $1, day $2, land seed $4 $5, $6 beings"
+
+# --- paused through the menu: the world stops, the frames go on ------------
+menu c p
+sleep 0.5
+shot "$terrain" 02-paused-a; sleep 0.6; shot "$terrain" 02-paused-b
+n=$(world_differ 02-paused-a 02-paused-b)
+[ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
+say "ok: paused, the terrain picture stands still"
+
+# --- Open a .tvl through the real dialog, still paused -------------------------
+# Its three apes stand awake at noon and were speaking when it was saved, so
+# their marks pulse on the map while nothing else moves.
+cp "$data/island.tvl" "$files/island.tvl"
+menu f o
+open_through_dialog "$files/island.tvl"
+no_message || fail "island.tvl was refused"
+sleep 0.5
+"$import" -window root "$out/03-opened-screen.png"
+shot "$terrain" 03-opened-a
+n=$(map_pulses 03-opened-map)
+shot "$terrain" 03-opened-b
+m=$(world_differ 03-opened-a 03-opened-b)
+[ "$m" = 0 ] || fail "paused after Open, yet $m pixels of the terrain picture changed"
+[ "$n" -gt 0 ] || fail "paused, and the map's marks did not pulse"
+say "ok: opened island.tvl; paused, the terrain stands still while the map marks pulse ($n of 6)"
+
+# The brain view (the cube and its rate line) can be hidden and shown again.
+[ "$(ink_pixels 03-opened-a "$rate_region")" -gt 0 ] || fail "no rate line to hide"
+menu c Down Down Down Down Return  # Hide Brain (the greyed Hide Meters is skipped)
+sleep 0.5
+shot "$terrain" 04-brain-hidden
+n=$(( $(ink_pixels 04-brain-hidden "$brain_region") + $(ink_pixels 04-brain-hidden "$rate_region") ))
+[ "$n" = 0 ] || fail "with the brain view hidden, $n ink pixels remain where it was"
+menu c Down Down Down Down Return  # Show Brain
+sleep 0.5
+shot "$terrain" 04-brain-shown
+[ "$(ink_pixels 04-brain-shown "$rate_region")" -gt 0 ] || fail "Show Brain did not bring the brain view back"
+say "ok: brain view hidden and shown again"
+
+menu c p
+sleep 0.5
+shot "$terrain" 05-resumed-a; sleep 0.4; shot "$terrain" 05-resumed-b
+n=$(world_differ 05-resumed-a 05-resumed-b)
+[ "$n" -gt 0 ] || fail "after Pause again the terrain did not change"
+say "ok: resumed"
+
+# "&Save" writes the opened world back to where it came from.
+save_and_wait "$files/island.tvl"
+opened=$("$summary" "$files/island.tvl") || fail "island.tvl does not read back: $opened"
+expected=$("$summary" "$data/island.tvl")
+set -- $opened; got_seed="$4 $5"
+set -- $expected; want_seed="$4 $5"
+[ "$got_seed" = "$want_seed" ] || fail "after opening island.tvl the land seed is $got_seed, not $want_seed"
+say "ok: Save wrote the opened world back to island.tvl: $opened"
+
+# --- Open Script through the real dialog: it runs, and keeps the save target --
+cp "$data/speaking.txt" "$files/speaking.txt"
+menu f Down Down Return  # Open Script... (no mnemonic of its own)
+open_through_dialog "$files/speaking.txt"
+sleep 0.5
+no_message || fail "a valid script was refused"
+shot "$terrain" 06-script
+save_and_wait "$files/island.tvl"
+cmp -s "$data/speaking.txt" "$files/speaking.txt" || fail "Save wrote over the script file"
+"$summary" "$files/island.tvl" >/dev/null || fail "island.tvl no longer reads back"
+say "ok: script loaded; Save still writes island.tvl and leaves the script alone"
+
+# --- while a dialog is open the frames go on and the world does not ----------
+menu f a
+dialog=$(find_window '^Tarvolen File Save')
+[ -n "$dialog" ] || fail "no save dialog"
+xdotool windowsize "$dialog" 400 300; xdotool windowmove "$dialog" 820 0
+sleep 0.5
+shot "$terrain" 07-dialog-a
+n=$(map_pulses 07-dialog-map)
+shot "$terrain" 07-dialog-b
+"$import" -window root "$out/07-dialog-screen.png"
+m=$(world_differ 07-dialog-a 07-dialog-b)
+[ "$m" = 0 ] || fail "with a dialog open the world advanced ($m pixels)"
+b=$(pixels_differ 07-dialog-a 07-dialog-b "$brain_region")
+[ "$n" -gt 0 ] || [ "$b" -gt 0 ] || fail "with a dialog open the frames stopped"
+focus "$dialog"; xdotool key Escape
+gone_window '^Tarvolen File Save' || fail "the save dialog did not close on Escape"
+sleep 0.3
+no_message || fail "a cancelled Save As showed a message"
+say "ok: with a dialog open frames are drawn and the world stands still; cancelling shows nothing"
+
+# --- the about screen pauses; the world stays paused until "&Pause" -----------
+menu h a
+sleep 0.5
+shot "$terrain" 09-about-a; sleep 0.5; shot "$terrain" 09-about-b
+n=$(pixels_differ 09-about-a 09-about-b)
+[ "$n" = 0 ] || fail "with the about screen up the terrain window changed ($n pixels)"
+[ "$(ink_pixels 09-about-a 256x256+128+128)" -gt 100 ] || fail "no about text in the middle of the terrain window"
+menu h a  # a second request hides it; the world stays paused
+sleep 0.5
+shot "$terrain" 09-after-about-a; sleep 0.5; shot "$terrain" 09-after-about-b
+n=$(world_differ 09-after-about-a 09-after-about-b)
+[ "$n" = 0 ] || fail "after the about screen the world advanced ($n pixels)"
+menu c p
+sleep 0.5
+shot "$terrain" 09-resumed-a; sleep 0.4; shot "$terrain" 09-resumed-b
+n=$(world_differ 09-resumed-a 09-resumed-b)
+[ "$n" -gt 0 ] || fail "Pause after the about screen did not resume the world"
+say "ok: About pauses and shows the about screen; Pause resumes"
+
+# --- closing the terrain window hides it; "Show Terrain" brings it back -------
+"$close_window" "$terrain" || fail "could not ask the terrain window to close"
+gone_window '^Tarvolen: Terrain$' || fail "closing the terrain window did not hide it"
+alive
+menu c Down Down Down Down Down Return  # Show Terrain
+terrain=$(find_window '^Tarvolen: Terrain$')
+[ -n "$terrain" ] || fail "Show Terrain did not bring the terrain window back"
+sleep 0.5
+shot "$terrain" 10-terrain-back
+say "ok: closing the terrain window hid it; Show Terrain brought it back"
+
+# --- a script that does not compile: the message, captioned as it must be ----
+cp "$data/broken.txt" "$files/broken.txt"
+menu f Down Down Return
+open_through_dialog "$files/broken.txt"
+message=$(find_window '^Tarvolen File Error$')
+[ -n "$message" ] || fail "a broken script gave no 'Tarvolen File Error' message"
+"$import" -window root "$out/11-message.png"
+focus "$message"
+xdotool key Return
+gone_window '^Tarvolen File Error$' || fail "the message did not close"
+sleep 0.5
+shot "$terrain" 11-error-lines
+say "ok: broken script reported in 'Tarvolen File Error'"
+
+# --- closing the map window ends the program with status 0 -------------------
+alive
+"$close_window" "$map" || fail "could not ask the map window to close"
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its map window was closed"
+wait "$program_pid"; status=$?
+program_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+say "ok: closing the map window ended the program with status 0"
+say "PASS (screenshots in $out)"

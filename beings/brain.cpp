@@ -6,16 +6,27 @@
 #include <cstring>
 
 #include "beings/behaviour.h"
+#include "beings/brain_lanes.h"
 #include "core/arith.h"
+#include "core/worker_pool.h"
 
 namespace {
 
 std::uint8_t the_brain_mode = 3;
 
-// Block b lies at brain_region + 65536 b: slot i owns block i when the arena
-// is made, and removal exchanges references, never bytes.
-std::uint8_t* block_bytes(const sim_group& group, brain_ref block) noexcept {
-    return group.brain_region + static_cast<std::size_t>(block) * brain_bytes;
+// The region holds max_beings blocks (65536 bytes each) laid out in groups of
+// 32 interleaved brains (see brain_lanes.h): cell i of block b is byte
+// width * i + lane of its group, so the brain pass steps 32 brains at once.
+// Slot i owns block i when the arena is made; removal exchanges references,
+// never bytes. `block` must be below max_beings.
+struct block_view {
+    std::uint8_t* first;  // cell 0
+    std::size_t stride;   // bytes from one cell to the next: the group's width
+};
+
+block_view block_at(const sim_group& group, brain_ref block) noexcept {
+    const brain_lane_place at = brain_lanes_place(group.max_beings, block);
+    return {group.brain_region + at.group_start + at.lane, at.width};
 }
 
 // The skip triple: c1 = 1024 alone keeps every cell as it is.
@@ -61,19 +72,30 @@ constexpr char signature_alphabet[] = "2346789CEFKLNPTUVY";  // digit values 0..
 }  // namespace
 
 std::uint8_t brain_cell(const sim_group& group, brain_ref block, std::uint32_t index) noexcept {
-    return block_bytes(group, block)[index & (brain_bytes - 1)];
+    if (block >= group.max_beings) return 0;
+    const block_view v = block_at(group, block);
+    return v.first[v.stride * (index & (brain_bytes - 1))];
 }
 
 void brain_cell_set(sim_group& group, brain_ref block, std::uint32_t index, std::uint8_t value) noexcept {
-    block_bytes(group, block)[index & (brain_bytes - 1)] = value;
+    if (block >= group.max_beings) return;
+    const block_view v = block_at(group, block);
+    v.first[v.stride * (index & (brain_bytes - 1))] = value;
 }
 
 void brain_block_copy(const sim_group& group, brain_ref block, std::span<std::uint8_t, brain_bytes> out) noexcept {
-    std::memcpy(out.data(), block_bytes(group, block), brain_bytes);
+    if (block >= group.max_beings) {
+        std::memset(out.data(), 0, brain_bytes);
+        return;
+    }
+    const block_view v = block_at(group, block);
+    for (std::uint32_t i = 0; i < brain_bytes; ++i) out[i] = v.first[v.stride * i];
 }
 
 void brain_block_load(sim_group& group, brain_ref block, std::span<const std::uint8_t, brain_bytes> in) noexcept {
-    std::memcpy(block_bytes(group, block), in.data(), brain_bytes);
+    if (block >= group.max_beings) return;
+    const block_view v = block_at(group, block);
+    for (std::uint32_t i = 0; i < brain_bytes; ++i) v.first[v.stride * i] = in[i];
 }
 
 void brain_step(std::span<std::uint8_t, brain_bytes> brain, const std::uint16_t triple[3]) noexcept {
@@ -112,33 +134,115 @@ void brain_triple(const sim_group& group, std::uint32_t index, std::uint16_t tri
     }
 }
 
-void brain_pass(sim_group& group) noexcept {
+namespace {
+
+// The groups the lane kernel steps at once: enough for every region an arena
+// can hold (at most 156 blocks); a larger hand-made region takes the plain path.
+constexpr std::uint32_t pass_groups_max = 8;
+
+// What one brain pass hands to the pool: per group the lanes' triples and the
+// lanes that step. Kept between cycles, so the pass allocates nothing.
+struct pass_work {
+    sim_group* group;
+    std::uint32_t groups;
+    std::uint32_t masks[pass_groups_max];
+    brain_lane_triples triples[pass_groups_max];
+};
+
+pass_work the_pass;
+std::uint8_t block_owned[pass_groups_max * brain_lanes];  // a living being refers to the block
+std::uint8_t plain_block[brain_bytes];                    // the plain path's working copy
+
+bool same_triple(const std::uint16_t a[3], const std::uint16_t b[3]) noexcept {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+void step_group_job(void* context, std::uint32_t g) noexcept {
+    pass_work& work = *static_cast<pass_work*>(context);
+    if (work.masks[g] == 0) return;
+    sim_group& group = *work.group;
+    const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
+    brain_lanes_step(group.brain_region + at.group_start, at.width, work.triples[g], work.masks[g]);
+}
+
+// True when every living being's block is its own, as removal keeps them,
+// and the region fits the lane pass's tables.
+bool blocks_fit_lanes(const sim_group& group) noexcept {
+    if (group.max_beings > pass_groups_max * brain_lanes) return false;
+    std::memset(block_owned, 0, group.max_beings);
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+        const brain_ref block = group.beings[i].brain;
+        if (block >= group.max_beings) continue;
+        if (block_owned[block]) return false;
+        block_owned[block] = 1;
+    }
+    return true;
+}
+
+// The rule one being at a time: for a region the lane pass does not cover,
+// or beings that share a block (which removal never leaves behind).
+void brain_pass_plain(sim_group& group) noexcept {
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
         brain_triple(group, i, triple);
-        if (triple[0] == identity_triple[0] && triple[1] == identity_triple[1] && triple[2] == identity_triple[2])
-            continue;  // the step would change nothing: no poke, no draw
+        if (same_triple(triple, identity_triple)) continue;
+        being& b = group.beings[i];
+        const std::uint16_t where = random16(b.seed);
+        if (b.brain >= group.max_beings) continue;
+        const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
+        brain_block_copy(group, b.brain, plain_block);
+        plain_block[where & grid_mask] = what;
+        brain_step(plain_block, triple);
+        brain_block_load(group, b.brain, plain_block);
+    }
+}
+
+}  // namespace
+
+void brain_pass(sim_group& group) noexcept {
+    if (!blocks_fit_lanes(group)) {
+        brain_pass_plain(group);
+        return;
+    }
+    // Each being's own work in slot order: its triple, its draws and the poke.
+    // Then every group's stepping lanes at once; the groups are independent,
+    // so they go to the pool.
+    pass_work& work = the_pass;
+    work.group = &group;
+    work.groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
+    for (std::uint32_t g = 0; g < work.groups; ++g) work.masks[g] = 0;
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+        std::uint16_t triple[3];
+        brain_triple(group, i, triple);
+        if (same_triple(triple, identity_triple)) continue;  // the step would change nothing: no poke, no draw
         being& b = group.beings[i];
         // The poke's position is drawn even without a brain, so the seed
         // advances the same either way.
         const std::uint16_t where = random16(b.seed);
-        if (b.brain == no_brain) continue;
+        if (b.brain >= group.max_beings) continue;  // no_brain
         const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
-        std::uint8_t* block = block_bytes(group, b.brain);
-        block[where & grid_mask] = what;
-        brain_step(std::span<std::uint8_t, brain_bytes>(block, brain_bytes), triple);
+        brain_cell_set(group, b.brain, where & grid_mask, what);
+        const std::uint32_t g = b.brain / brain_lanes;
+        const std::uint32_t lane = b.brain % brain_lanes;
+        brain_lanes_set_triple(work.triples[g], lane, triple);
+        work.masks[g] |= 1u << lane;
     }
+    pool_run(work.groups, step_group_job, &work);
 }
+
+namespace {
+
+std::int32_t hash_step(std::int32_t h, std::uint8_t b) noexcept {
+    h ^= wrap_mul(b, 2147483647);
+    if (h & 1) return floor_shift(h, 19);
+    return (wrap_shl(h, 5) & 341) | floor_shift(h, 26);
+}
+
+}  // namespace
 
 std::int32_t brain_hash(const std::uint8_t* bytes, std::uint32_t length) noexcept {
     std::int32_t h = 0;
-    for (std::uint32_t k = 0; k < length; ++k) {
-        h ^= wrap_mul(bytes[k], 2147483647);
-        if (h & 1)
-            h = floor_shift(h, 19);
-        else
-            h = (wrap_shl(h, 5) & 341) | floor_shift(h, 26);
-    }
+    for (std::uint32_t k = 0; k < length; ++k) h = hash_step(h, bytes[k]);
     return h;
 }
 
@@ -159,6 +263,10 @@ void brain_signature_of_hash(std::int32_t hash, char text[12]) noexcept {
 
 void brain_signature(const sim_group& group, const being& b, char text[12], std::int32_t flag) noexcept {
     std::int32_t h = 0;
-    if (flag != -1 && b.brain != no_brain) h = brain_hash(block_bytes(group, b.brain), brain_bytes);
+    if (flag != -1 && b.brain < group.max_beings) {
+        // The block's bytes in index order, as brain_hash would take them.
+        const block_view v = block_at(group, b.brain);
+        for (std::uint32_t i = 0; i < brain_bytes; ++i) h = hash_step(h, v.first[v.stride * i]);
+    }
     brain_signature_of_hash(h, text);
 }

@@ -7,6 +7,7 @@
 #include "beings/birth.h"
 #include "core/random.h"
 #include "core/sim_group.h"
+#include "core/worker_pool.h"
 #include "land/land.h"
 #include "land/weather.h"
 
@@ -19,6 +20,7 @@ std::uint8_t* sim_init(std::uint8_t mode, std::uint32_t seed, std::uint32_t land
     group.rate_start = seed;  // so the first rate period closes at once
 
     if (mode == 2 && !arena_make(land_offset)) return nullptr;
+    if (mode == 2) pool_prepare();  // the cycle's worker threads, made once
     std::uint8_t* arena = sim_arena();
     if (!arena) return nullptr;  // a new world or a rebuild needs the arena of a first start
 

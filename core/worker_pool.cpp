@@ -110,6 +110,10 @@ void sim_threads_set(std::uint32_t threads) noexcept { make_pool(the_pool, clamp
 
 std::uint32_t sim_threads() noexcept { return the_pool.threads == 0 ? sim_threads_default() : the_pool.threads; }
 
+void pool_prepare() noexcept {
+    if (the_pool.threads == 0) make_pool(the_pool, sim_threads_default());
+}
+
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     pool_state& p = the_pool;
     if (p.threads == 0) make_pool(p, sim_threads_default());

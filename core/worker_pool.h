@@ -26,8 +26,12 @@ void sim_threads_set(std::uint32_t threads) noexcept;
 // The number of threads in use (the caller included); the default until set.
 [[nodiscard]] std::uint32_t sim_threads() noexcept;
 
+// Makes the threads at the default count unless sim_threads_set made them
+// already. The first start of a world calls it, so no cycle starts a thread.
+void pool_prepare() noexcept;
+
 // Runs job(context, i) for every i from 0 to count - 1 and returns when all
 // have returned. A job that itself calls pool_run gets its range run on its
-// own thread. No allocation: the threads are made by sim_threads_set (or,
-// when it was never called, by the first pool_run).
+// own thread. No allocation: the threads are made by sim_threads_set or
+// pool_prepare (or, when neither was called, by the first pool_run).
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept;

@@ -97,7 +97,7 @@ void draw_frame(sim_group& group, std::uint8_t weather_flag) noexcept {
     if (weather_flag == 1) draw_weather_overlay(group);
     draw_meters(group);
     draw_errors(group);
-    draw_brain(group);
+    if (interface_state_get().brain_shown) draw_brain(group);
 }
 
 void draw_errors(sim_group& group) noexcept {

@@ -2,6 +2,7 @@
 #include "shell/cli/runner.h"
 
 #include "core/sim_group.h"
+#include "core/worker_pool.h"
 #include "script/script_host.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr runner_step runner_steps[] = {
 
 int runner_run(const runner_options& options) {
     runner_state state;
+    sim_threads_set(options.threads);  // before the first start makes the pool
     int status = exit_success;
     for (runner_step step : runner_steps) {
         status = step(options, state);

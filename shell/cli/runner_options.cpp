@@ -6,6 +6,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/worker_pool.h"
+
 namespace {
 
 // A whole number written in decimal digits alone, at most max: the parser by
@@ -42,5 +44,9 @@ void runner_options_add(CLI::App& app, runner_options& options) {
         ->type_name("DIR");
     app.add_option("--trace", options.trace_path, "Write one line 'cycle beings digest' after every cycle")
         ->type_name("FILE");
+    app.add_option("--threads", options.threads,
+                   "Threads that share each cycle's work (default 0: one per core); the world is the same on any number")
+        ->type_name("N")
+        ->check(decimal_up_to(pool_max_threads));
     frame_options_add(app, options.frames);
 }

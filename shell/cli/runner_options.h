@@ -22,6 +22,7 @@ struct runner_options {
     std::string xml_path;               // the XML export written at the end
     std::string dump_dir;               // raw dumps written at the end
     std::string trace_path;             // one line per cycle: cycle, beings, digest
+    std::uint32_t threads = 0;          // worker threads of the cycle; 0: the machine's cores
     frame_run_options frames;           // interface frames, selection and pictures
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "beings/birth.h"
@@ -156,8 +157,11 @@ struct removal_world : test_world {
             b.speaking = k;
             ++k;
         }
-        for (std::uint32_t i = 0; i < max_slots(); ++i)
-            std::memset(brains.data() + std::size_t{i} * brain_bytes, static_cast<int>(i + 1), brain_bytes);
+        std::array<std::uint8_t, brain_bytes> filled{};
+        for (std::uint32_t i = 0; i < max_slots(); ++i) {
+            filled.fill(static_cast<std::uint8_t>(i + 1));
+            brain_block_load(group, static_cast<brain_ref>(i), filled);
+        }
     }
     std::uint32_t max_slots() const { return group.max_beings; }
 };

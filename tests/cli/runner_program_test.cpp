@@ -78,13 +78,16 @@ TEST_F(Runner, ExitStatusesAndMessages) {
         std::vector<std::string> lines;  // lines stderr must hold
     };
     const status_case cases[] = {
-        {"--help", 0, {"--seed", "--open", "--script", "--cycles", "--save", "--xml", "--dump-raw", "--trace"}},
+        {"--help", 0, {"--seed", "--open", "--script", "--cycles", "--save", "--xml", "--dump-raw", "--trace", "--threads"}},
         {"--seed 1 --cycles 3", 0, {}},
         {"--cycles x", -2, {}},
         {"--seed 4294967296", -2, {}},
         {"--seed -1", -2, {}},
         {"--cycles -1", -2, {}},
         {"--cycles 18446744073709551616", -2, {}},
+        {"--seed 1 --cycles 2 --threads 3", 0, {}},
+        {"--threads 65", -2, {}},
+        {"--threads -2", -2, {}},
         {"--seed 1 unexpected", -2, {}},
         {"--frobnicate", -2, {}},
         {"--seed 1 --open missing.tvl", 1, {"tarvolen-cli: missing.tvl: cannot read the file"}},
@@ -158,6 +161,17 @@ TEST_F(Runner, SameOptionsGiveIdenticalOutputs) {
     EXPECT_NE(contents(dir / "other.tvl"), one.at("a.tvl"));
     ASSERT_EQ(run(options, "one").status, 0);
     EXPECT_TRUE(tree("one") == one);
+}
+
+TEST_F(Runner, ThreadCountDoesNotChangeTheWorld) {
+    const std::string options = " --seed 55 --cycles 150 --save a.tvl --dump-raw dump --trace trace.txt";
+    ASSERT_EQ(run("--threads 1" + options, "one").status, 0);
+    ASSERT_EQ(run("--threads 7" + options, "seven").status, 0);
+    ASSERT_EQ(run("--threads 0" + options, "cores").status, 0);
+    const auto one = tree("one");
+    ASSERT_TRUE(one.count("dump/brains/000.bin"));
+    EXPECT_TRUE(tree("seven") == one);
+    EXPECT_TRUE(tree("cores") == one);
 }
 
 TEST_F(Runner, SavedWorldOpensToTheSameWorld) {

@@ -36,7 +36,7 @@ const engine_allocator counted{counted_allocate, counted_release};
 // A first start of a world from seed, in a fresh arena.
 sim_group& started_world(std::uint32_t seed) {
     arena_release();
-    interface_state_get() = interface_state{0, brain_tilt_start, 0};
+    interface_state_get() = interface_state{0, brain_tilt_start, 0, 1};
     EXPECT_NE(interface_init(2, seed), nullptr);
     return sim_group_get();
 }
@@ -146,6 +146,22 @@ TEST(Frame, ErrorLinesHideTheBrainView) {
     EXPECT_EQ(interface_state_get().brain_spin, spin);
     (void)g;
     error_add(nullptr);
+}
+
+// Hiding the brain view stops the cube turning and leaves the rest of the
+// frame as it was; showing it again draws it again.
+TEST(Frame, HiddenBrainViewIsNotDrawn) {
+    started_world(6);
+    interface_frame(1, 1, 10);
+    const std::vector<std::uint8_t> shown = terrain_now();
+    interface_state_get().brain_shown = 0;
+    interface_frame(1, 1, 10);
+    EXPECT_EQ(interface_state_get().brain_spin, 2);
+    const std::vector<std::uint8_t> hidden = terrain_now();
+    EXPECT_NE(hidden, shown);
+    interface_state_get().brain_shown = 1;
+    interface_frame(1, 1, 10);
+    EXPECT_EQ(interface_state_get().brain_spin, 4);
 }
 
 TEST(Frame, AboutScreen) {

@@ -33,7 +33,7 @@ inline sim_group& fresh_world(std::uint8_t height = 128) {
     g.selected_being = -1;
     g.clock_ticks = 0;
     g.cycle_rate = 0;
-    interface_state_get() = interface_state{0, brain_tilt_start, 0};
+    interface_state_get() = interface_state{0, brain_tilt_start, 0, 1};
     return g;
 }
 

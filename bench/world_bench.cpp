@@ -1,0 +1,162 @@
+// Speed of a running world: the brain pass of a full world (the
+// straightforward rule one brain at a time, then the engine's on 1, 2, 4 and
+// 8 threads), a full-world cycle (150 beings by day) on 1, 2, 4 and 8 threads
+// in being-cycles per second, a new world's cycle (37 founders), and the
+// drawing of one frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "beings/birth.h"
+#include "beings/brain.h"
+#include "core/random.h"
+#include "core/sim_cycle.h"
+#include "core/sim_group.h"
+#include "core/worker_pool.h"
+#include "interface/frame.h"
+
+namespace {
+
+constexpr std::uint32_t world_seed = 20240601;
+
+// A first start, then founders until every slot but one is full, by day.
+bool make_full_world(std::uint16_t& next) {
+    if (!sim_arena() && !interface_init(2, world_seed)) return false;
+    sim_group& g = sim_group_get();
+    while (g.number_beings < g.max_beings - 1) being_birth(g, 0, -std::int32_t{++next});
+    g.land->time = 600;
+    return true;
+}
+
+// The rule exactly as stated, one cell at a time with the ring's modulo on
+// every neighbour: what a first implementation would write.
+void straightforward_step(std::uint8_t* brain, const std::uint16_t triple[3]) {
+    std::uint8_t* cur = brain;
+    std::uint8_t* prev = brain + 32768;
+    const std::int32_t c0 = triple[0], c12 = std::int32_t{triple[1]} + triple[2], c2 = triple[2];
+    for (std::uint32_t i = 0; i < 32768; ++i) {
+        const std::int32_t sum = cur[(i + 1) & 32767] + cur[(i - 1) & 32767] + cur[(i + 32) & 32767] +
+                                 cur[(i - 32) & 32767] + cur[(i + 1024) & 32767] + cur[(i - 1024) & 32767];
+        const std::int32_t c = cur[i];
+        const std::int32_t p = prev[i];
+        prev[i] = static_cast<std::uint8_t>(c);
+        cur[i] = static_cast<std::uint8_t>(((c0 * sum + c12 * c - c2 * p) >> 10) & 255);
+    }
+}
+
+// The baseline brain pass: every being's triple, draws and poke as the
+// engine makes them, then the straightforward step of its block, the blocks
+// one after the other in a plain 65536-byte-per-block region.
+void BM_brain_pass_full_world_baseline(benchmark::State& state) {
+    std::uint16_t next = 0;
+    if (!make_full_world(next)) {
+        state.SkipWithError("no arena");
+        return;
+    }
+    sim_group& g = sim_group_get();
+    std::vector<std::uint8_t> region(static_cast<std::size_t>(g.max_beings) * brain_bytes, 0);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < g.number_beings; ++i) {
+            std::uint16_t triple[3];
+            brain_triple(g, i, triple);
+            being& b = g.beings[i];
+            const std::uint16_t where = random16(b.seed);
+            const auto what = static_cast<std::uint8_t>(random16(b.seed));
+            std::uint8_t* block = region.data() + static_cast<std::size_t>(b.brain) * brain_bytes;
+            block[where & 32767] = what;
+            straightforward_step(block, triple);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["brains/s"] = benchmark::Counter(double(g.number_beings) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_brain_pass_full_world_baseline)->Unit(benchmark::kMillisecond);
+
+void BM_brain_pass_full_world(benchmark::State& state) {
+    std::uint16_t next = 0;
+    if (!make_full_world(next)) {
+        state.SkipWithError("no arena");
+        return;
+    }
+    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
+    sim_group& g = sim_group_get();
+    for (auto _ : state) {
+        brain_pass(g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["brains/s"] = benchmark::Counter(double(g.number_beings) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+    sim_threads_set(0);
+}
+BENCHMARK(BM_brain_pass_full_world)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A full world kept full: beings that die are replaced outside the timing.
+void BM_sim_cycle_full_world(benchmark::State& state) {
+    std::uint16_t next = 0;
+    if (!make_full_world(next)) {
+        state.SkipWithError("no arena");
+        return;
+    }
+    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
+    sim_group& g = sim_group_get();
+    std::uint32_t ticks = 0;
+    double being_cycles = 0;
+    for (auto _ : state) {
+        if (g.number_beings < g.max_beings - 1 || g.land->time > 1100) {
+            state.PauseTiming();
+            make_full_world(next);
+            state.ResumeTiming();
+        }
+        g.clock_ticks = ticks++;
+        sim_cycle(g);
+        being_cycles += g.number_beings;
+    }
+    state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
+    sim_threads_set(0);
+}
+BENCHMARK(BM_sim_cycle_full_world)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new world as a first start leaves it: 37 founders, from midnight.
+void BM_sim_cycle_new_world(benchmark::State& state) {
+    if (!interface_init(sim_arena() ? 1 : 2, world_seed)) {
+        state.SkipWithError("no arena");
+        return;
+    }
+    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
+    sim_group& g = sim_group_get();
+    std::uint32_t ticks = 0;
+    std::uint32_t cycles = 0;
+    for (auto _ : state) {
+        if (cycles++ == 1440) {  // a day, then the same new world again
+            state.PauseTiming();
+            interface_init(1, world_seed);
+            cycles = 0;
+            state.ResumeTiming();
+        }
+        g.clock_ticks = ticks++;
+        sim_cycle(g);
+    }
+    state.counters["cycles/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    sim_threads_set(0);
+}
+BENCHMARK(BM_sim_cycle_new_world)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame's drawing (map, terrain, weather overlay, meters, errors, brain)
+// of a full world.
+void BM_draw_frame(benchmark::State& state) {
+    std::uint16_t next = 0;
+    if (!make_full_world(next)) {
+        state.SkipWithError("no arena");
+        return;
+    }
+    sim_group& g = sim_group_get();
+    for (auto _ : state) {
+        draw_frame(g, 1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_draw_frame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -33,7 +33,7 @@ void set_checked(shell_state& state, std::uint16_t id, bool checked) {
     }
 }
 
-void command_new(shell_state& state) {
+void command_new(shell_state& state, std::uint16_t) {
     const std::uint32_t seed = state.platform->clock_ms(state.platform->context);
     state.screen_base = state.engine->init(1, seed);
     set_enabled(state, id_save, false);
@@ -44,53 +44,53 @@ void opened_world(shell_state& state) {
     set_enabled(state, id_save, true);
 }
 
-void command_open(shell_state& state) {
+void command_open(shell_state& state, std::uint16_t) {
     state.dialog_flag = 1;
     if (shell_open_file(state, state.engine->read_simulation, true)) opened_world(state);
     state.dialog_flag = 0;
 }
 
-void command_open_script(shell_state& state) {
+void command_open_script(shell_state& state, std::uint16_t) {
     state.dialog_flag = 1;
     (void)shell_open_file(state, state.engine->load_script, false);
     state.dialog_flag = 0;
 }
 
-void command_save(shell_state& state) {
+void command_save(shell_state& state, std::uint16_t) {
     state.dialog_flag = 1;
     (void)shell_save(state);
     state.dialog_flag = 0;
 }
 
-void command_save_as(shell_state& state) {
+void command_save_as(shell_state& state, std::uint16_t) {
     state.dialog_flag = 1;
     if (shell_save_as(state)) set_enabled(state, id_save, true);
     state.dialog_flag = 0;
 }
 
-void command_exit(shell_state& state) { shell_finish(state); }
+void command_exit(shell_state& state, std::uint16_t) { shell_finish(state); }
 
-void command_pause(shell_state& state) {
+void command_pause(shell_state& state, std::uint16_t) {
     state.pause_flag ^= 1;
     set_checked(state, id_pause, state.pause_flag == 1);
 }
 
-void command_timed(shell_state& state) {
+void command_timed(shell_state& state, std::uint16_t) {
     state.timed_flag ^= 1;
     set_checked(state, id_timed, state.timed_flag == 1);
 }
 
-void command_previous_ape(shell_state& state) { state.engine->key(0, 2079); }
-void command_next_ape(shell_state& state) { state.engine->key(0, 2078); }
+void command_previous_ape(shell_state& state, std::uint16_t) { state.engine->key(0, 2079); }
+void command_next_ape(shell_state& state, std::uint16_t) { state.engine->key(0, 2078); }
 
-void command_no_weather(shell_state& state) {
+void command_no_weather(shell_state& state, std::uint16_t) {
     state.weather_flag ^= 1;
     set_checked(state, id_no_weather, state.weather_flag == 0);
 }
 
 // Pauses without touching the Pause check mark: the simulation stays paused
 // after the about screen until "&Pause" is chosen (which then resumes it).
-void command_about(shell_state& state) {
+void command_about(shell_state& state, std::uint16_t) {
     state.pause_flag = 1;
     state.engine->about(about_platform_line, about_interface_line);
 }
@@ -99,28 +99,27 @@ void command_visibility(shell_state& state, std::uint16_t id) { shell_toggle_vis
 
 struct command_action {
     std::uint16_t id;
-    void (*run)(shell_state& state);
-    void (*run_with_id)(shell_state& state, std::uint16_t id);
+    void (*run)(shell_state& state, std::uint16_t id);
 };
 
 // The actions of the menu table's items; the Edit items and "&Close" have none.
 constexpr command_action command_actions[] = {
-    {id_new, command_new, nullptr},
-    {id_open, command_open, nullptr},
-    {id_open_script, command_open_script, nullptr},
-    {id_save, command_save, nullptr},
-    {id_save_as, command_save_as, nullptr},
-    {id_exit, command_exit, nullptr},
-    {id_pause, command_pause, nullptr},
-    {id_timed, command_timed, nullptr},
-    {id_previous_ape, command_previous_ape, nullptr},
-    {id_next_ape, command_next_ape, nullptr},
-    {id_hide_meters, nullptr, command_visibility},
-    {id_hide_brain, nullptr, command_visibility},
-    {id_hide_terrain, nullptr, command_visibility},
-    {id_hide_map, nullptr, command_visibility},
-    {id_no_weather, command_no_weather, nullptr},
-    {id_about, command_about, nullptr},
+    {id_new, command_new},
+    {id_open, command_open},
+    {id_open_script, command_open_script},
+    {id_save, command_save},
+    {id_save_as, command_save_as},
+    {id_exit, command_exit},
+    {id_pause, command_pause},
+    {id_timed, command_timed},
+    {id_previous_ape, command_previous_ape},
+    {id_next_ape, command_next_ape},
+    {id_hide_meters, command_visibility},
+    {id_hide_brain, command_visibility},
+    {id_hide_terrain, command_visibility},
+    {id_hide_map, command_visibility},
+    {id_no_weather, command_no_weather},
+    {id_about, command_about},
 };
 
 }  // namespace
@@ -166,8 +165,7 @@ void shell_command(shell_state& state, std::uint16_t id) {
     if (!item || !item->enabled) return;
     for (const command_action& action : command_actions) {
         if (action.id != id) continue;
-        if (action.run) action.run(state);
-        if (action.run_with_id) action.run_with_id(state, id);
+        action.run(state, id);
         return;
     }
 }

@@ -1,11 +1,13 @@
-// Speed of the brain step: the straightforward sequential rule (the baseline)
-// against the lane-interleaved kernel, in cell updates per second.
+// Speed of the brain step: the straightforward sequential rule (the baseline),
+// the engine's plain step of one contiguous block, and the lane-interleaved
+// kernel, in cell updates per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "beings/brain.h"
 #include "beings/brain_lanes.h"
 
 namespace {
@@ -44,6 +46,18 @@ void BM_brain_step_baseline(benchmark::State& state) {
     state.counters["cells/s"] = benchmark::Counter(32768.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_brain_step_baseline);
+
+// The engine's brain_step: the same rule, the chain through memory, the
+// modulo confined to the first and last 1024 cells.
+void BM_brain_step_plain(benchmark::State& state) {
+    auto brain = random_bytes(brain_bytes);
+    for (auto _ : state) {
+        brain_step(std::span<std::uint8_t, brain_bytes>(brain.data(), brain_bytes), awake_triple);
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells/s"] = benchmark::Counter(32768.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_brain_step_plain);
 
 void BM_brain_step_lanes(benchmark::State& state) {
     auto group = random_bytes(static_cast<std::size_t>(brain_lanes) * brain_bytes);

@@ -106,7 +106,10 @@ std::uint32_t sim_threads_default() noexcept {
     return clamp_threads(cores == 0 ? 1 : cores);
 }
 
-void sim_threads_set(std::uint32_t threads) noexcept { make_pool(the_pool, clamp_threads(threads)); }
+void sim_threads_set(std::uint32_t threads) noexcept {
+    if (inside_pool) return;  // a job cannot stop the threads that run it
+    make_pool(the_pool, clamp_threads(threads));
+}
 
 std::uint32_t sim_threads() noexcept { return the_pool.threads == 0 ? sim_threads_default() : the_pool.threads; }
 

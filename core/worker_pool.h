@@ -19,8 +19,8 @@ inline constexpr std::uint32_t pool_max_threads = 64;
 // Sets the number of threads that work on each range, the caller included:
 // 1 runs every job on the calling thread, 0 asks for the default. Clamped to
 // 1..pool_max_threads. Stops and starts worker threads, so it must not be
-// called while a range is running (call it between cycles). When a thread
-// cannot be started the pool keeps those it has.
+// called while a range is running (call it between cycles); from a job it
+// does nothing. When a thread cannot be started the pool keeps those it has.
 void sim_threads_set(std::uint32_t threads) noexcept;
 
 // The number of threads in use (the caller included); the default until set.

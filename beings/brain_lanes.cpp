@@ -19,10 +19,11 @@ constexpr std::uint32_t grid_mask = grid_cells - 1;  // one ring of 32768 cells
 // `out_cur` and the new previous row to `out_prev`; with Keep, lanes whose
 // `keep` byte is 0xFF (the others 0) get their bytes back unchanged.
 template <bool Keep>
-[[gnu::always_inline]] inline void step_row(const brain_lane_triples& t, const std::uint8_t* keep, const std::uint8_t* left,
-                     const std::uint8_t* right, const std::uint8_t* up, const std::uint8_t* down,
-                     const std::uint8_t* front, const std::uint8_t* back, const std::uint8_t* cur,
-                     const std::uint8_t* prev, std::uint8_t* out_cur, std::uint8_t* out_prev) noexcept {
+[[gnu::always_inline]] inline void step_row(const brain_lane_triples& t, const std::uint8_t* keep,
+                                            const std::uint8_t* left, const std::uint8_t* right, const std::uint8_t* up,
+                                            const std::uint8_t* down, const std::uint8_t* front,
+                                            const std::uint8_t* back, const std::uint8_t* cur, const std::uint8_t* prev,
+                                            std::uint8_t* out_cur, std::uint8_t* out_prev) noexcept {
     for (std::uint32_t l = 0; l < brain_lanes; ++l) {
         // All in unsigned arithmetic kept to 16 bits (see brain_lane_triples).
         const auto sum = static_cast<std::uint16_t>(left[l] + right[l] + up[l] + down[l] + front[l] + back[l]);
@@ -63,10 +64,22 @@ struct group_step {
 [[gnu::always_inline]] inline void store_narrow_row(std::uint8_t* to, const std::uint8_t* row,
                                                     std::size_t width) noexcept {
     std::size_t at = 0;
-    if (width & 16u) { std::memcpy(to + at, row + at, 16); at += 16; }
-    if (width & 8u) { std::memcpy(to + at, row + at, 8); at += 8; }
-    if (width & 4u) { std::memcpy(to + at, row + at, 4); at += 4; }
-    if (width & 2u) { std::memcpy(to + at, row + at, 2); at += 2; }
+    if (width & 16u) {
+        std::memcpy(to + at, row + at, 16);
+        at += 16;
+    }
+    if (width & 8u) {
+        std::memcpy(to + at, row + at, 8);
+        at += 8;
+    }
+    if (width & 4u) {
+        std::memcpy(to + at, row + at, 4);
+        at += 4;
+    }
+    if (width & 2u) {
+        std::memcpy(to + at, row + at, 2);
+        at += 2;
+    }
     if (width & 1u) to[at] = row[at];
 }
 

@@ -69,8 +69,8 @@ void BM_brain_pass_full_world_baseline(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["brains/s"] = benchmark::Counter(double(g.number_beings) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["brains/s"] =
+        benchmark::Counter(double(g.number_beings) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_brain_pass_full_world_baseline)->Unit(benchmark::kMillisecond);
 
@@ -86,11 +86,18 @@ void BM_brain_pass_full_world(benchmark::State& state) {
         brain_pass(g);
         benchmark::ClobberMemory();
     }
-    state.counters["brains/s"] = benchmark::Counter(double(g.number_beings) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["brains/s"] =
+        benchmark::Counter(double(g.number_beings) * state.iterations(), benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_brain_pass_full_world)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_brain_pass_full_world)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A full world kept full: beings that die are replaced outside the timing.
 void BM_sim_cycle_full_world(benchmark::State& state) {
@@ -116,7 +123,14 @@ void BM_sim_cycle_full_world(benchmark::State& state) {
     state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_sim_cycle_full_world)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_sim_cycle_full_world)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A new world as a first start leaves it: 37 founders, from midnight.
 void BM_sim_cycle_new_world(benchmark::State& state) {

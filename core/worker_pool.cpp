@@ -16,10 +16,10 @@ struct pool_state {
     std::condition_variable done;  // the last worker left the range
     std::thread workers[pool_max_threads - 1];
     std::uint32_t worker_count = 0;
-    std::uint32_t threads = 0;       // 0 until made: the default is taken at first use
-    std::uint64_t generation = 0;    // counts ranges; a worker runs each one once
+    std::uint32_t threads = 0;     // 0 until made: the default is taken at first use
+    std::uint64_t generation = 0;  // counts ranges; a worker runs each one once
     bool stopping = false;
-    std::uint32_t working = 0;       // workers not yet done with the current range
+    std::uint32_t working = 0;  // workers not yet done with the current range
 
     // The current range, written under the lock before the generation moves on.
     pool_job job = nullptr;
@@ -111,7 +111,9 @@ void sim_threads_set(std::uint32_t threads) noexcept {
     make_pool(the_pool, clamp_threads(threads));
 }
 
-std::uint32_t sim_threads() noexcept { return the_pool.threads == 0 ? sim_threads_default() : the_pool.threads; }
+std::uint32_t sim_threads() noexcept {
+    return the_pool.threads == 0 ? sim_threads_default() : the_pool.threads;
+}
 
 void pool_prepare() noexcept {
     if (the_pool.threads == 0) make_pool(the_pool, sim_threads_default());

@@ -113,7 +113,8 @@ TEST(BrainLanes, RegionPlacementIsOneToOne) {
             const brain_lane_place at = brain_lanes_place(blocks, b);
             ASSERT_LT(at.lane, at.width);
             ASSERT_LE(at.group_start + static_cast<std::size_t>(at.width) * brain_bytes, seen.size());
-            for (std::uint32_t i = 0; i < brain_bytes; i += 97) ++seen[at.group_start + brain_lanes_offset(at.width, at.lane, i)];
+            for (std::uint32_t i = 0; i < brain_bytes; i += 97)
+                ++seen[at.group_start + brain_lanes_offset(at.width, at.lane, i)];
         }
         std::uint32_t twice = 0;
         for (auto s : seen) twice += s > 1;

@@ -96,7 +96,8 @@ TEST(BrainPassLanes, MatchesTheRuleBeingByBeing) {
         rule_pass(g, expected);
         brain_pass(g);
         const pass_image actual = take(g);
-        for (std::uint32_t b = 0; b < g.max_beings; ++b) ASSERT_TRUE(actual.blocks[b] == expected.blocks[b]) << "block " << b;
+        for (std::uint32_t b = 0; b < g.max_beings; ++b)
+            ASSERT_TRUE(actual.blocks[b] == expected.blocks[b]) << "block " << b;
         for (std::uint32_t i = 0; i < g.number_beings; ++i) {
             ASSERT_EQ(actual.seeds[i].word[0], expected.seeds[i].word[0]) << "being " << i;
             ASSERT_EQ(actual.seeds[i].word[1], expected.seeds[i].word[1]) << "being " << i;

@@ -45,7 +45,7 @@ void runner_options_add(CLI::App& app, runner_options& options) {
     app.add_option("--trace", options.trace_path, "Write one line 'cycle beings digest' after every cycle")
         ->type_name("FILE");
     app.add_option("--threads", options.threads,
-                   "Threads that share each cycle's work (default 0: one per core); the world is the same on any number")
+                   "Threads sharing each cycle's work (default 0: one per core); the world is the same on any number")
         ->type_name("N")
         ->check(decimal_up_to(pool_max_threads));
     frame_options_add(app, options.frames);

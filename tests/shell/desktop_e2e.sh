@@ -231,6 +231,28 @@ shot "$terrain" 04-brain-shown
 [ "$(ink_pixels 04-brain-shown "$rate_region")" -gt 0 ] || fail "Show Brain did not bring the brain view back"
 say "ok: brain view hidden and shown again"
 
+# --- keys and the held button reach the control input, still paused ---------
+focus "$terrain"
+shot "$terrain" 05-keys-a
+xdotool key Control_L
+sleep 0.4
+shot "$terrain" 05-keys-ctrl
+n=$(world_differ 05-keys-a 05-keys-ctrl)
+[ "$n" = 0 ] || fail "Ctrl alone changed the terrain picture ($n pixels)"
+xdotool key Left Left Left Left
+sleep 0.4
+shot "$terrain" 05-keys-left
+n=$(world_differ 05-keys-ctrl 05-keys-left)
+[ "$n" -gt 0 ] || fail "the left arrow did not turn the selected ape"
+xdotool mousemove --window "$terrain" 256 100 mousedown 1
+sleep 0.5
+xdotool mouseup 1
+sleep 0.3
+shot "$terrain" 05-keys-walked
+n=$(world_differ 05-keys-left 05-keys-walked)
+[ "$n" -gt 0 ] || fail "holding the button in the upper quarter did not walk the selected ape"
+say "ok: Ctrl alone sends nothing; arrows turn and the held button walks the selected ape"
+
 menu c p
 sleep 0.5
 shot "$terrain" 05-resumed-a; sleep 0.4; shot "$terrain" 05-resumed-b

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -54,11 +53,13 @@ const char* file_read_whole(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return message_invalid_handle;
     struct stat info {};
-    // The handler takes a 32-bit length: a larger file cannot be handed over.
-    if (::fstat(fd, &info) != 0 || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
         ::close(fd);
         return message_file_size;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > file_open_limit) {
+        ::close(fd);
+        return message_too_large;
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     if (::lseek(fd, 0, SEEK_SET) != 0) {

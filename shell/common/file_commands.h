@@ -24,6 +24,11 @@ inline constexpr const char* message_processing = "File processing failed";
 inline constexpr const char* message_write = "Unable to write to file";
 inline constexpr const char* message_eof = "Unable to set EOF";
 inline constexpr const char* message_save_as = "Unable to save file";
+inline constexpr const char* message_too_large = "File too large to open";
+
+// No simulation file or script comes near this size (a full world's file is a
+// few tens of kilobytes); a larger file is refused before it is read.
+inline constexpr std::uint64_t file_open_limit = 64u << 20;
 
 // Shows the open dialog; on a choice reads the file whole and hands its bytes
 // to handler. When keep_path is set and the handler accepted the file, its
@@ -49,7 +54,8 @@ bool shell_save_as(shell_state& state);
 void save_as_suffix(std::string& path);
 
 // Reads the file at path whole. Returns none and fills bytes, or the message
-// of the step that failed.
+// of the step that failed; a file above file_open_limit is refused with
+// message_too_large before anything is read.
 [[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes);
 
 // Replaces the file at path by the given bytes: writes a temporary file in the

@@ -88,6 +88,9 @@ TEST_F(FileCommands, OpenEmptyFileGivesLengthZero) {
 
 TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
     put(dir / "bad.tvl", "nonsense");
+    // A sparse file one byte above the limit: refused before a byte is read.
+    put(dir / "huge.tvl", "");
+    fs::resize_file(dir / "huge.tvl", file_open_limit + 1);
     struct open_case {
         int dialog;
         fs::path path;
@@ -100,6 +103,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         {dialog_failed, {}, 0, {}, false},
         {dialog_chosen, dir / "missing.tvl", 0, {"Invalid file handle"}, false},
         {dialog_chosen, dir, 0, {"Unable to read from file"}, false},
+        {dialog_chosen, dir / "huge.tvl", 0, {"File too large to open"}, false},
         {dialog_chosen, dir / "bad.tvl", -1, {"File processing failed"}, true},
     };
     f.state.save_path = (dir / "earlier.tvl").string();

@@ -124,6 +124,24 @@ TEST(ScriptCompile, NameTableFillsFrom51To255) {
     EXPECT_EQ(error_lines(), std::vector<std::string>{"Maximum variables reached"});
 }
 
+// The table is shared: a later compilation starts again at 51, overwriting
+// the earlier script's names instead of finding them.
+TEST(ScriptCompile, LaterCompilationReusesTheNameEntries) {
+    script_name_table& names = test_names();
+    const std::string first = "aa;bb;";
+    const std::string second = "bb;";
+    script_state* a = script_compile(reinterpret_cast<const std::uint8_t*>(first.data()),
+                                     static_cast<std::uint32_t>(first.size()), 218, beings_main_name, names);
+    script_state* b = script_compile(reinterpret_cast<const std::uint8_t*>(second.data()),
+                                     static_cast<std::uint32_t>(second.size()), 218, beings_main_name, names);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(image_of(*b), (bytes{5, 0, 0x74, 51, 0x3B, 1, 0}));
+    EXPECT_STREQ(names.name[51], "bb");
+    script_destroy(a);
+    script_destroy(b);
+}
+
 TEST(ScriptCompile, NumberTableHolds255Numbers) {
     std::string source;
     for (int i = 1; i <= 255; ++i) source += std::to_string(i) + ";";

@@ -243,14 +243,22 @@ TEST_F(ScriptHost, WriteBackLimits) {
     EXPECT_EQ(group.beings[0].energy, 3840);
 }
 
+// The four fields are not written back, but the brain cell written and the
+// random draw made before the failing line stay.
 TEST_F(ScriptHost, FailedRunLeavesTheBeing) {
     const being before = group.beings[1];
-    EXPECT_EQ(run_body("speed=30;facing=1;energy=1;speak=1;brain_value=999;"), -1);
+    random_seed drawn = before.seed;
+    (void)random16(drawn);
+    EXPECT_EQ(run_body("speed=30;facing=1;energy=1;speak=1;r=random;brain_x=4;brain_value=77;brain_value=999;"),
+              -1);
     const being& after = group.beings[1];
     EXPECT_EQ(after.facing, before.facing);
     EXPECT_EQ(after.speed, before.speed);
     EXPECT_EQ(after.energy, before.energy);
     EXPECT_EQ(after.speaking, before.speaking);
+    EXPECT_EQ(after.seed.word[0], drawn.word[0]);
+    EXPECT_EQ(after.seed.word[1], drawn.word[1]);
+    EXPECT_EQ(brain_cell(group, after.brain, 4), 77);
 }
 
 TEST_F(ScriptHost, StartsFromTheBeingEveryRun) {

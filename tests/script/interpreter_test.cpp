@@ -108,6 +108,34 @@ TEST(ScriptRun, StepLimitBoundary) {
     EXPECT_EQ(error_lines(), lines{"Code execution too long"});
 }
 
+// What each kind of line costs: a true if its line and its }, a false if one
+// step whatever it holds, a function definition one (its body is skipped), a
+// run its line with the jump and the body's }. With count copies of the
+// piece a run takes 2047 steps; one copy more is past the limit.
+TEST(ScriptRun, StepCostOfEachLine) {
+    const struct {
+        const char* before;  // after the main line, once
+        const char* piece;   // repeated
+        int count;           // copies that end the run on its 2047th step
+    } cases[] = {
+        {"x=1;", "if(1){}", 1022},                 // 1 + 1 + 2 x 1022 + 1
+        {"", "if(0){if(1){x=1;}x=2;}", 2045},      // 1 + 2045 + 1
+        {"", "x=1;", 2045},
+        {nullptr, "run(f);", 1022},                // function line, main line, 2 x 1022, }
+    };
+    for (const auto& t : cases) {
+        for (int extra = 0; extra < 2; ++extra) {
+            std::string source = t.before ? std::string("function(being){") + t.before
+                                          : std::string("function(f){}function(being){");
+            for (int i = 0; i < t.count + extra; ++i) source += t.piece;
+            compiled c(source + "}");
+            ASSERT_NE(c.state, nullptr) << t.piece;
+            EXPECT_EQ(c.run(), extra ? -1 : 0) << t.piece << " x " << t.count + extra;
+            EXPECT_EQ(error_lines(), extra ? lines{"Code execution too long"} : lines{}) << t.piece;
+        }
+    }
+}
+
 std::string nested_ifs(int count) {
     std::string s = "function(being){";
     for (int i = 0; i < count; ++i) s += "if(1){";

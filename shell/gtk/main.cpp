@@ -165,9 +165,15 @@ int run_file_dialog(bool save, std::string& path) {
     int result = dialog_cancelled;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            path = name;
+            // Out of memory for the path: the dialog failed (no exception may
+            // unwind through the toolkit's frames).
+            try {
+                path = name;
+                result = dialog_chosen;
+            } catch (...) {
+                result = dialog_failed;
+            }
             g_free(name);
-            result = dialog_chosen;
         } else {
             result = dialog_failed;
         }

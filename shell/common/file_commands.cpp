@@ -50,12 +50,19 @@ mode_t new_file_mode() {
 
 const char* file_read_whole(const std::string& path, std::string& bytes) noexcept {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so a named pipe is refused at once instead of waiting
+    // for a writer; a plain file reads as it always does.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return message_invalid_handle;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0) {
         ::close(fd);
         return message_file_size;
+    }
+    // Only a plain file has a size to read whole (a folder, pipe or device has none).
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return message_read;
     }
     if (static_cast<std::uint64_t>(info.st_size) > file_open_limit) {
         ::close(fd);

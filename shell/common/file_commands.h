@@ -56,7 +56,8 @@ void save_as_suffix(std::string& path);
 
 // Reads the file at path whole. Returns none and fills bytes, or the message
 // of the step that failed; a file above file_open_limit is refused with
-// message_too_large before anything is read.
+// message_too_large before anything is read, and anything but a plain file
+// (a folder, a named pipe, a device) with message_read.
 [[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes) noexcept;
 
 // Replaces the file at path by the given bytes: writes a temporary file in the

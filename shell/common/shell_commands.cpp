@@ -213,6 +213,11 @@ void shell_frame(shell_state& state) noexcept {
     state.engine->frame(state.weather_flag, paused, time_value);
 }
 
+frame_pace shell_frame_pace(const shell_state& state) noexcept {
+    if (!state.running || !state.screen_base) return frame_pace::none;
+    return shell_paused(state) ? frame_pace::display : frame_pace::full;
+}
+
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept {
     std::int32_t code = 0;
     switch (key) {

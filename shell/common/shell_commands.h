@@ -47,6 +47,14 @@ void shell_toggle_visibility(shell_state& state, std::uint16_t id) noexcept;
 // position), then interface_frame(weather_flag, paused, time value).
 void shell_frame(shell_state& state) noexcept;
 
+// How often the main loop must run frames: never once the program has ended
+// or when there is no world (no arena could be had: a frame does nothing);
+// once per display frame while the world stands still (paused, or a dialog
+// open: a frame only redraws, the map's marks pulsing with the time); as
+// often as the machine allows while it advances.
+enum class frame_pace : std::uint8_t { none, display, full };
+[[nodiscard]] frame_pace shell_frame_pace(const shell_state& state) noexcept;
+
 // Keys: the toolkit layer maps its key symbols onto these.
 enum class shell_key : std::uint8_t { other, control, left, right, up, down };
 

@@ -91,7 +91,7 @@ void schedule_frames();
 gboolean on_idle(gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (shell_paused(shell.state) || !shell.state.running) {
+    if (shell_frame_pace(shell.state) != frame_pace::full) {
         shell.idle_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
@@ -104,7 +104,7 @@ gboolean on_idle(gpointer) {
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (!shell_paused(shell.state) || !shell.state.running) {
+    if (shell_frame_pace(shell.state) != frame_pace::display) {
         shell.tick_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
@@ -112,15 +112,17 @@ gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// Puts the right frame source in place for the current state.
+// Puts the right frame source in place for the current state; none at all
+// when frames would do nothing, so the main loop then sleeps.
 void schedule_frames() {
-    if (!shell.state.running) {
+    const frame_pace pace = shell_frame_pace(shell.state);
+    if (pace == frame_pace::none) {
         if (shell.idle_source) g_source_remove(shell.idle_source);
         if (shell.tick_source) gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
         shell.idle_source = shell.tick_source = 0;
         return;
     }
-    if (shell_paused(shell.state)) {
+    if (pace == frame_pace::display) {
         if (shell.idle_source) {
             g_source_remove(shell.idle_source);
             shell.idle_source = 0;

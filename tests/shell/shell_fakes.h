@@ -40,6 +40,7 @@ struct world {
 
 inline world* current = nullptr;
 inline std::uint8_t arena_byte = 0;
+inline bool arena_fails = false;  // init gives no arena, as when none could be had
 
 // While above zero, the test's failing allocator leaves allocations alone:
 // the recorders stand in for an engine and a toolkit that do not throw, so
@@ -69,7 +70,7 @@ inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t 
 inline const shell_engine engine{
     [](std::uint8_t mode, std::uint32_t seed) -> std::uint8_t* {
         record("init", mode, seed);
-        return &arena_byte;
+        return arena_fails ? nullptr : &arena_byte;
     },
     [](std::uint8_t weather, std::uint8_t paused, std::uint32_t time) { record("frame", weather, paused, time); },
     [](std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl) { record("drag", window, x, y, ctrl); },

@@ -344,6 +344,19 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer) {
     return TRUE;
 }
 
+// A dialog or menu that opens while the button is held takes its release
+// away from the areas (the toolkit's grab, or the window system's grab
+// broken): that ends the held press, or the selected ape would go on
+// turning or walking by itself.
+void on_grab_notify(GtkWidget*, gboolean was_grabbed, gpointer) {
+    if (!was_grabbed) shell_button_up(shell.state);
+}
+
+gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer) {
+    shell_button_up(shell.state);
+    return FALSE;
+}
+
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer) {
     shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
     return TRUE;
@@ -365,6 +378,8 @@ GtkWidget* make_area(int size) {
     g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), nullptr);
     g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), nullptr);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), nullptr);
+    g_signal_connect(area, "grab-notify", G_CALLBACK(on_grab_notify), nullptr);
+    g_signal_connect(area, "grab-broken-event", G_CALLBACK(on_grab_broken), nullptr);
     return area;
 }
 

@@ -64,6 +64,7 @@ TEST(AllocationFaults, FileCommandsNeverThrowAndKeepTheOldFile) {
     // Long names, so no path fits in a string's inline buffer.
     const std::string world = "a-world-with-a-rather-long-name.tvl";
     const std::string script = "a-script-with-a-rather-long-name.txt";
+    const std::string old_world = "the old world, too long for a string's inline buffer";
     const command_case cases[] = {
         {"open", id_open, "a-world-with-a-rather-long-name.tvl", false},
         {"open script", id_open_script, "a-script-with-a-rather-long-name.txt", false},
@@ -76,8 +77,8 @@ TEST(AllocationFaults, FileCommandsNeverThrowAndKeepTheOldFile) {
             char pattern[] = "/tmp/tarvolen-shell-XXXXXX";
             ASSERT_NE(::mkdtemp(pattern), nullptr);
             const fs::path dir = pattern;
-            put(dir / world, "the old world");
-            put(dir / script, "being(){}");
+            put(dir / world, old_world);
+            put(dir / script, "being(){ this script is too long for an inline buffer }");
             fake::fixture f;
             f.w.dialog_results.push_back(dialog_chosen);
             f.w.dialog_paths.push_back(c.chosen ? (dir / c.chosen).string() : std::string());
@@ -101,7 +102,7 @@ TEST(AllocationFaults, FileCommandsNeverThrowAndKeepTheOldFile) {
             EXPECT_FALSE(threw);
             EXPECT_EQ(f.state.dialog_flag, 0);
             const std::string now = slurp(dir / world);
-            EXPECT_TRUE(now == "the old world" || now == "sim{}; the new world") << now;
+            EXPECT_TRUE(now == old_world || now == "sim{}; the new world") << now;
             EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
             // The save target moves to the world exactly when it was opened or saved as.
             const bool rebuilt = std::count(f.w.calls.begin(), f.w.calls.end(), fake::call{"init", 0, 0}) == 1;

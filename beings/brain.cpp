@@ -157,8 +157,11 @@ bool same_triple(const std::uint16_t a[3], const std::uint16_t b[3]) noexcept {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-void step_group_job(void* context, std::uint32_t g) noexcept {
+// Job j steps the group counted from the end: the pool hands out jobs in
+// index order, and the last group, narrower but not quicker, goes first.
+void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
+    const std::uint32_t g = work.groups - 1 - j;
     if (work.masks[g] == 0) return;
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);

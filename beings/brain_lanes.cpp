@@ -56,6 +56,8 @@ struct group_step {
     const brain_lane_triples* triples;
     const std::uint8_t* keep;
     std::uint8_t left[brain_lanes];
+    std::uint8_t here[brain_lanes];       // wide groups: the current row as read
+    std::uint8_t here_prev[brain_lanes];  // and its previous-grid row
 };
 
 // Writes the first `width` bytes (fewer than 32) of a narrow group's row, in
@@ -83,17 +85,32 @@ struct group_step {
     if (width & 1u) to[at] = row[at];
 }
 
-// Cells first..last - 1 of a group, in order. Full: the group has 32 lanes
-// (a constant row width). Rows are read as 32 bytes even when the group is
-// narrower (the bytes past its last lane are computed and dropped) and
-// written as `width` bytes. Low: i - 1, i - 32 and i - 1024 may
+// How a group's rows are written: all 32 lanes (full), 32 bytes of which
+// those past the last lane are written back as they were read (wide, 16 to
+// 31 lanes), or exactly the group's lanes (narrow, fewer than 16).
+enum class row_store { full, wide, narrow };
+
+// Cells first..last - 1 of a group, in order. Rows are always read as 32
+// bytes (for a narrower group the bytes past its last lane are computed and
+// then dropped or written back as read). Low: i - 1, i - 32 and i - 1024 may
 // wrap to the end; High: i + 1, i + 32 and i + 1024 may wrap to the start.
 // Tail: a 32-byte read of the previous grid's row would pass the group's
 // end, so the row is read through a copy of the bytes that are there.
-template <bool Keep, bool Full, bool Low, bool High, bool Tail>
+//
+// A wide group writes 32 bytes a row: the bytes past its last lane belong to
+// the rows that follow, which have not been reached, so they still hold what
+// was read and get exactly that back. The current row and its previous-grid
+// row are read once, the cell before being written, and carried to the next
+// row, so that no read overlaps the write just made (which would stall it).
+template <bool Keep, row_store Store, bool Low, bool High, bool Tail>
 void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept {
-    const std::size_t w = Full ? brain_lanes : g.width;
+    constexpr bool wide = Store == row_store::wide;
+    const std::size_t w = Store == row_store::full ? brain_lanes : g.width;
     const std::size_t group_bytes = w * 2 * grid_cells;
+    if constexpr (wide) {
+        std::memcpy(g.here, g.cur + w * first, brain_lanes);
+        std::memcpy(g.here_prev, g.prev + w * first, brain_lanes);
+    }
     for (std::uint32_t i = first; i < last; ++i) {
         const std::uint32_t up = Low ? (i - 32) & grid_mask : i - 32;
         const std::uint32_t front = Low ? (i - 1024) & grid_mask : i - 1024;
@@ -104,53 +121,72 @@ void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept
         std::uint8_t* here_prev = g.prev + w * i;
         std::uint8_t out_cur[brain_lanes];
         std::uint8_t out_prev[brain_lanes];
-        if constexpr (Tail) {
-            const std::size_t room = group_bytes - w * (grid_cells + i);
-            std::uint8_t prev_copy[brain_lanes] = {};
-            std::memcpy(prev_copy, here_prev, room);
-            step_row<Keep>(*g.triples, g.keep, g.left, g.cur + w * right, g.cur + w * up, g.cur + w * down,
-                           g.cur + w * front, g.cur + w * back, here, prev_copy, out_cur, out_prev);
-        } else {
-            step_row<Keep>(*g.triples, g.keep, g.left, g.cur + w * right, g.cur + w * up, g.cur + w * down,
-                           g.cur + w * front, g.cur + w * back, here, here_prev, out_cur, out_prev);
-        }
-        if constexpr (Full) {
+        if constexpr (wide) {
+            std::uint8_t next[brain_lanes];
+            std::uint8_t next_prev[brain_lanes];
+            const bool more = i + 1 < last;  // the next row is this run's
+            std::memcpy(next, g.cur + w * right, brain_lanes);
+            if (more) std::memcpy(next_prev, here_prev + w, brain_lanes);
+            step_row<true>(*g.triples, g.keep, g.left, next, g.cur + w * up, g.cur + w * down, g.cur + w * front,
+                           g.cur + w * back, g.here, g.here_prev, out_cur, out_prev);
             std::memcpy(here_prev, out_prev, brain_lanes);
             std::memcpy(here, out_cur, brain_lanes);
+            std::memcpy(g.here, next, brain_lanes);
+            if (more) std::memcpy(g.here_prev, next_prev, brain_lanes);
         } else {
-            store_narrow_row(here_prev, out_prev, w);
-            store_narrow_row(here, out_cur, w);
+            if constexpr (Tail) {
+                const std::size_t room = group_bytes - w * (grid_cells + i);
+                std::uint8_t prev_copy[brain_lanes] = {};
+                std::memcpy(prev_copy, here_prev, room);
+                step_row<Keep>(*g.triples, g.keep, g.left, g.cur + w * right, g.cur + w * up, g.cur + w * down,
+                               g.cur + w * front, g.cur + w * back, here, prev_copy, out_cur, out_prev);
+            } else {
+                step_row<Keep>(*g.triples, g.keep, g.left, g.cur + w * right, g.cur + w * up, g.cur + w * down,
+                               g.cur + w * front, g.cur + w * back, here, here_prev, out_cur, out_prev);
+            }
+            if constexpr (Store == row_store::full) {
+                std::memcpy(here_prev, out_prev, brain_lanes);
+                std::memcpy(here, out_cur, brain_lanes);
+            } else {
+                store_narrow_row(here_prev, out_prev, w);
+                store_narrow_row(here, out_cur, w);
+            }
         }
         std::memcpy(g.left, out_cur, brain_lanes);
     }
 }
 
-template <bool Keep, bool Full>
+template <bool Keep, row_store Store>
 void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
                 const std::uint8_t* keep) noexcept {
-    group_step g{group, group + width * grid_cells, width, &t, keep, {}};
+    group_step g{group, group + width * grid_cells, width, &t, keep, {}, {}, {}};
     std::memcpy(g.left, group + width * grid_mask, brain_lanes);  // cell 32767, still old
-    step_cells<Keep, Full, true, false, false>(g, 0, 1024);
-    step_cells<Keep, Full, false, false, false>(g, 1024, grid_cells - 1024);
-    if constexpr (Full) {
-        step_cells<Keep, Full, false, true, false>(g, grid_cells - 1024, grid_cells);
+    step_cells<Keep, Store, true, false, false>(g, 0, 1024);
+    step_cells<Keep, Store, false, false, false>(g, 1024, grid_cells - 1024);
+    if constexpr (Store == row_store::full) {
+        step_cells<Keep, Store, false, true, false>(g, grid_cells - 1024, grid_cells);
     } else {
         // The last rows whose previous-grid row has fewer than 32 bytes of
-        // the group left (at most 31 rows, for a group of one lane).
+        // the group left (at most 31 rows, for a group of one lane) are read
+        // through a copy and written lane by lane.
         std::uint32_t whole = grid_cells;
         while (width * (grid_cells + whole - 1) + brain_lanes > width * 2 * grid_cells) --whole;
-        step_cells<Keep, Full, false, true, false>(g, grid_cells - 1024, whole);
-        step_cells<Keep, Full, false, true, true>(g, whole, grid_cells);
+        step_cells<Keep, Store, false, true, false>(g, grid_cells - 1024, whole);
+        step_cells<Keep, row_store::narrow, false, true, true>(g, whole, grid_cells);
     }
 }
 
+// Every lane of a narrower group keeps the bytes past its last lane, so a
+// wide group always takes the path with keep bytes.
 template <bool Keep>
 void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
                     const std::uint8_t* keep) noexcept {
     if (width == brain_lanes)
-        step_group<Keep, true>(group, width, t, keep);
+        step_group<Keep, row_store::full>(group, width, t, keep);
+    else if (width >= brain_lanes / 2)
+        step_group<true, row_store::wide>(group, width, t, keep);
     else
-        step_group<Keep, false>(group, width, t, keep);
+        step_group<Keep, row_store::narrow>(group, width, t, keep);
 }
 
 }  // namespace
@@ -169,11 +205,12 @@ void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane
     const std::uint32_t every_lane = width == brain_lanes ? 0xFFFFFFFFu : (1u << width) - 1u;
     step_mask &= every_lane;
     if (step_mask == 0) return;
-    if (step_mask == every_lane) {
-        step_any_group<false>(group, width, triples, nullptr);
-        return;
-    }
+    // keep[l] is 0xFF for a lane that does not step: masked out, or past the
+    // group's last lane.
     std::uint8_t keep[brain_lanes];
     for (std::uint32_t l = 0; l < brain_lanes; ++l) keep[l] = (step_mask >> l) & 1u ? 0 : 0xFF;
-    step_any_group<true>(group, width, triples, keep);
+    if (step_mask == every_lane)
+        step_any_group<false>(group, width, triples, keep);
+    else
+        step_any_group<true>(group, width, triples, keep);
 }

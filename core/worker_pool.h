@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// One job of a range: called once for each index, in no particular order and
-// from any of the pool's threads (the caller's included).
+// One job of a range: called once for each index, from any of the pool's
+// threads (the caller's included). Jobs start in increasing order of index;
+// when they finish is not known.
 using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
 
 inline constexpr std::uint32_t pool_max_threads = 64;

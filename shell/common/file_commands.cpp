@@ -48,14 +48,21 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-const char* file_read_whole(const std::string& path, std::string& bytes) {
+const char* file_read_whole(const std::string& path, std::string& bytes) noexcept {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so a named pipe is refused at once instead of waiting
+    // for a writer; a plain file reads as it always does.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return message_invalid_handle;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0) {
         ::close(fd);
         return message_file_size;
+    }
+    // Only a plain file has a size to read whole (a folder, pipe or device has none).
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return message_read;
     }
     if (static_cast<std::uint64_t>(info.st_size) > file_open_limit) {
         ::close(fd);
@@ -87,25 +94,37 @@ const char* file_read_whole(const std::string& path, std::string& bytes) {
     return nullptr;
 }
 
-const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) noexcept {
     if (path.empty()) return message_invalid_handle;
-    std::string target = path;
+    std::string target;
+    std::vector<char> name;
     mode_t mode = new_file_mode();
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (real) {
-            target = real;
-            std::free(real);
+    // The names are built before anything is created; running out of memory
+    // here is a file that could not be opened.
+    try {
+        target = path;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                try {
+                    target = real;
+                } catch (...) {
+                    std::free(real);
+                    throw;
+                }
+                std::free(real);
+            }
         }
+        const std::string temp = folder_of(target) + "/." + name_of(target) + ".XXXXXX";
+        name.assign(temp.begin(), temp.end());
+        name.push_back('\0');
+    } catch (...) {
+        return message_invalid_handle;
     }
     if (::stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return message_invalid_handle;
         mode = info.st_mode & 07777;
     }
-    std::string temp = folder_of(target) + "/." + name_of(target) + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return message_invalid_handle;
     const char* failure = nullptr;
@@ -116,17 +135,28 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     return failure;
 }
 
-bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) {
+bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) noexcept {
     std::string path;
     if (state.platform->open_dialog(state.platform->context, path) != dialog_chosen) return false;
     return shell_open_path(state, path, handler, keep_path);
 }
 
-bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) {
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) noexcept {
     std::string bytes;
     if (const char* failure = file_read_whole(path, bytes)) {
         show(state, failure);
         return false;
+    }
+    // The new save target is copied before the world is touched, so taking
+    // it once the handler has accepted the file cannot fail.
+    std::string target;
+    if (keep_path) {
+        try {
+            target = path;
+        } catch (...) {
+            show(state, message_read);
+            return false;
+        }
     }
     // The handler cleans the bytes in place; an empty file is handed over with length 0.
     const std::int32_t result =
@@ -134,11 +164,11 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
     if (result == -1) show(state, message_processing);
     // Only a world that was read becomes the save target: "&Save" must not
     // write over a file that was refused, nor over a script.
-    if (result == 0 && keep_path) state.save_path = path;
+    if (result == 0 && keep_path) state.save_path.swap(target);
     return result == 0;
 }
 
-bool shell_save(shell_state& state) {
+bool shell_save(shell_state& state) noexcept {
     std::uint32_t length = 0;
     std::uint8_t* block = state.engine->write_simulation(length);
     if (!block) {
@@ -154,15 +184,20 @@ bool shell_save(shell_state& state) {
     return true;
 }
 
-bool shell_save_as(shell_state& state) {
+bool shell_save_as(shell_state& state) noexcept {
     std::string path;
     const int chosen = state.platform->save_dialog(state.platform->context, path);
     if (chosen != dialog_chosen) {
         if (chosen == dialog_failed) show(state, message_save_as);
         return false;
     }
-    save_as_suffix(path);
-    state.save_path = path;
+    try {
+        save_as_suffix(path);
+    } catch (...) {
+        show(state, message_save_as);  // no name could be made: as if the dialog had failed
+        return false;
+    }
+    state.save_path.swap(path);
     (void)shell_save(state);
     return true;
 }

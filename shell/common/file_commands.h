@@ -35,18 +35,19 @@ inline constexpr std::uint64_t file_open_limit = 64u << 20;
 // path becomes save_path ("&Open..."; "Open Script..." and a refused file
 // leave the save target alone). Returns true
 // exactly when the file was read and the handler returned 0.
-bool shell_open_file(shell_state& state, file_handler handler, bool keep_path);
+bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) noexcept;
 
 // shell_open_file after the dialog: the same for a path already chosen.
-bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path);
+bool shell_open_path(shell_state& state, const std::string& path, file_handler handler,
+                     bool keep_path) noexcept;
 
 // Writes the simulation (engine.write_simulation) to save_path through a
 // temporary file beside it that is renamed into place. True on success.
-bool shell_save(shell_state& state);
+bool shell_save(shell_state& state) noexcept;
 
 // Shows the save dialog; on a choice applies the suffix rule, makes the path
 // save_path and saves. True when a name was chosen, whatever the write did.
-bool shell_save_as(shell_state& state);
+bool shell_save_as(shell_state& state) noexcept;
 
 // The suffix rule: ".tvl" is appended unless the character four places from
 // the end is a '.' (so names ending in any dot and three characters keep
@@ -55,12 +56,14 @@ void save_as_suffix(std::string& path);
 
 // Reads the file at path whole. Returns none and fills bytes, or the message
 // of the step that failed; a file above file_open_limit is refused with
-// message_too_large before anything is read.
-[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes);
+// message_too_large before anything is read, and anything but a plain file
+// (a folder, a named pipe, a device) with message_read.
+[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes) noexcept;
 
 // Replaces the file at path by the given bytes: writes a temporary file in the
 // same folder, flushes it to disk and renames it over path, so a failure at
 // any step leaves the old file as it was. A path that is a symbolic link has
 // its target replaced. A new file gets the permissions 0666 less the umask,
 // a replaced one keeps its own. Returns none, or the failing step's message.
-[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length);
+[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes,
+                                       std::size_t length) noexcept;

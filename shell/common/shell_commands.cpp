@@ -125,7 +125,7 @@ constexpr command_action command_actions[] = {
 }  // namespace
 
 void shell_start(shell_state& state, const shell_engine& engine, const shell_platform& platform,
-                 std::uint32_t seed) {
+                 std::uint32_t seed) noexcept {
     state.engine = &engine;
     state.platform = &platform;
     state.pause_flag = 0;
@@ -142,7 +142,7 @@ void shell_start(shell_state& state, const shell_engine& engine, const shell_pla
     state.screen_base = engine.init(2, seed);
 }
 
-bool shell_open_world(shell_state& state, const std::string& path) {
+bool shell_open_world(shell_state& state, const std::string& path) noexcept {
     if (!state.running) return false;
     state.dialog_flag = 1;
     const bool opened = shell_open_path(state, path, state.engine->read_simulation, true);
@@ -151,7 +151,7 @@ bool shell_open_world(shell_state& state, const std::string& path) {
     return opened;
 }
 
-void shell_finish(shell_state& state) {
+void shell_finish(shell_state& state) noexcept {
     if (!state.running) return;
     state.running = false;
     state.screen_base = nullptr;
@@ -159,7 +159,7 @@ void shell_finish(shell_state& state) {
     state.platform->quit(state.platform->context);
 }
 
-void shell_command(shell_state& state, std::uint16_t id) {
+void shell_command(shell_state& state, std::uint16_t id) noexcept {
     if (!state.running) return;
     const menu_item_state* item = shell_item(state, id);
     if (!item || !item->enabled) return;
@@ -170,7 +170,7 @@ void shell_command(shell_state& state, std::uint16_t id) {
     }
 }
 
-void shell_toggle_visibility(shell_state& state, std::uint16_t id) {
+void shell_toggle_visibility(shell_state& state, std::uint16_t id) noexcept {
     menu_item_state* item = item_of(state, id);
     if (!item) return;
     // The label as the menu holds it: at most 19 characters.
@@ -204,7 +204,7 @@ std::uint32_t shell_time_value(std::uint32_t milliseconds) {
     return static_cast<std::uint32_t>(ms * 60 / 1000);
 }
 
-void shell_frame(shell_state& state) {
+void shell_frame(shell_state& state) noexcept {
     if (!state.running) return;
     if (state.button_window != slot_none)
         state.engine->drag(state.button_window - 1, state.mouse_x, state.mouse_y, state.ctrl_flag);
@@ -213,7 +213,12 @@ void shell_frame(shell_state& state) {
     state.engine->frame(state.weather_flag, paused, time_value);
 }
 
-std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) {
+frame_pace shell_frame_pace(const shell_state& state) noexcept {
+    if (!state.running || !state.screen_base) return frame_pace::none;
+    return shell_paused(state) ? frame_pace::display : frame_pace::full;
+}
+
+std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept {
     std::int32_t code = 0;
     switch (key) {
         case shell_key::control: state.ctrl_flag = 1; return 0;
@@ -228,20 +233,20 @@ std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key
     return code;
 }
 
-void shell_key_up(shell_state& state, shell_key key) {
+void shell_key_up(shell_state& state, shell_key key) noexcept {
     if (key == shell_key::control) state.ctrl_flag = 0;
 }
 
-void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) {
+void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept {
     state.mouse_x = x;
     state.mouse_y = y;
 }
 
-void shell_button_down(shell_state& state, std::uint8_t slot) { state.button_window = slot; }
+void shell_button_down(shell_state& state, std::uint8_t slot) noexcept { state.button_window = slot; }
 
-void shell_button_up(shell_state& state) { state.button_window = slot_none; }
+void shell_button_up(shell_state& state) noexcept { state.button_window = slot_none; }
 
-void shell_close_window(shell_state& state, std::uint8_t slot) {
+void shell_close_window(shell_state& state, std::uint8_t slot) noexcept {
     if (slot == slot_map) {
         shell_finish(state);
     } else if (slot == slot_terrain && state.terrain_shown) {

@@ -14,24 +14,24 @@ inline constexpr const char* about_interface_line = "GTK 3 Interface";
 // start-up ("&Save", "Hide Meters" and "&Close" disabled) and makes the first
 // world: engine.init(2, seed). Both tables must outlive the state.
 void shell_start(shell_state& state, const shell_engine& engine, const shell_platform& platform,
-                 std::uint32_t seed);
+                 std::uint32_t seed) noexcept;
 
 // Opens a simulation file given at start (the desktop's "open with"), as
 // "&Open..." does after its dialog: on success the world is rebuilt around it,
 // it becomes the save target and "&Save" is enabled. True on success.
-bool shell_open_world(shell_state& state, const std::string& path);
+bool shell_open_world(shell_state& state, const std::string& path) noexcept;
 
 // Releases the simulation and the loaded script (once); then quits.
-void shell_finish(shell_state& state);
+void shell_finish(shell_state& state) noexcept;
 
 // Runs the menu command with this id; unknown ids and disabled items do nothing.
-void shell_command(shell_state& state, std::uint16_t id);
+void shell_command(shell_state& state, std::uint16_t id) noexcept;
 
 // The visibility items: toggles the label between its "Hide" and "Show"
 // forms (first four characters) and applies the item's meaning: 40022 the
 // brain view, 40023 the terrain window; 40021 and 40024 change the label only
 // (the map window carries the menu bar and is never hidden by a menu item).
-void shell_toggle_visibility(shell_state& state, std::uint16_t id);
+void shell_toggle_visibility(shell_state& state, std::uint16_t id) noexcept;
 
 // The item state of this id (none for an unknown id).
 [[nodiscard]] const menu_item_state* shell_item(const shell_state& state, std::uint16_t id);
@@ -45,7 +45,15 @@ void shell_toggle_visibility(shell_state& state, std::uint16_t id);
 
 // One frame: a held left button first (control_drag with the last pointer
 // position), then interface_frame(weather_flag, paused, time value).
-void shell_frame(shell_state& state);
+void shell_frame(shell_state& state) noexcept;
+
+// How often the main loop must run frames: never once the program has ended
+// or when there is no world (no arena could be had: a frame does nothing);
+// once per display frame while the world stands still (paused, or a dialog
+// open: a frame only redraws, the map's marks pulsing with the time); as
+// often as the machine allows while it advances.
+enum class frame_pace : std::uint8_t { none, display, full };
+[[nodiscard]] frame_pace shell_frame_pace(const shell_state& state) noexcept;
 
 // Keys: the toolkit layer maps its key symbols onto these.
 enum class shell_key : std::uint8_t { other, control, left, right, up, down };
@@ -53,14 +61,14 @@ enum class shell_key : std::uint8_t { other, control, left, right, up, down };
 // A key press in a window slot: Ctrl sets ctrl_flag and sends nothing; an
 // arrow sends 28..31 (plus 2048 with Ctrl held) to control_key with the
 // window's control index. Returns the code sent, or 0.
-std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key);
-void shell_key_up(shell_state& state, shell_key key);
+std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept;
+void shell_key_up(shell_state& state, shell_key key) noexcept;
 
 // Pointer and left button, positions in the window's buffer pixels.
-void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y);
-void shell_button_down(shell_state& state, std::uint8_t slot);
-void shell_button_up(shell_state& state);
+void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept;
+void shell_button_down(shell_state& state, std::uint8_t slot) noexcept;
+void shell_button_up(shell_state& state) noexcept;
 
 // A window's close request: the map window ends the program, the terrain
 // window is hidden as "Hide Terrain" hides it.
-void shell_close_window(shell_state& state, std::uint8_t slot);
+void shell_close_window(shell_state& state, std::uint8_t slot) noexcept;

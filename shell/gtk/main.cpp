@@ -91,7 +91,7 @@ void schedule_frames();
 gboolean on_idle(gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (shell_paused(shell.state) || !shell.state.running) {
+    if (shell_frame_pace(shell.state) != frame_pace::full) {
         shell.idle_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
@@ -104,7 +104,7 @@ gboolean on_idle(gpointer) {
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (!shell_paused(shell.state) || !shell.state.running) {
+    if (shell_frame_pace(shell.state) != frame_pace::display) {
         shell.tick_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
@@ -112,15 +112,17 @@ gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// Puts the right frame source in place for the current state.
+// Puts the right frame source in place for the current state; none at all
+// when frames would do nothing, so the main loop then sleeps.
 void schedule_frames() {
-    if (!shell.state.running) {
+    const frame_pace pace = shell_frame_pace(shell.state);
+    if (pace == frame_pace::none) {
         if (shell.idle_source) g_source_remove(shell.idle_source);
         if (shell.tick_source) gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
         shell.idle_source = shell.tick_source = 0;
         return;
     }
-    if (shell_paused(shell.state)) {
+    if (pace == frame_pace::display) {
         if (shell.idle_source) {
             g_source_remove(shell.idle_source);
             shell.idle_source = 0;
@@ -165,9 +167,15 @@ int run_file_dialog(bool save, std::string& path) {
     int result = dialog_cancelled;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            path = name;
+            // Out of memory for the path: the dialog failed (no exception may
+            // unwind through the toolkit's frames).
+            try {
+                path = name;
+                result = dialog_chosen;
+            } catch (...) {
+                result = dialog_failed;
+            }
             g_free(name);
-            result = dialog_chosen;
         } else {
             result = dialog_failed;
         }
@@ -336,6 +344,19 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer) {
     return TRUE;
 }
 
+// A dialog or menu that opens while the button is held takes its release
+// away from the areas (the toolkit's grab, or the window system's grab
+// broken): that ends the held press, or the selected ape would go on
+// turning or walking by itself.
+void on_grab_notify(GtkWidget*, gboolean was_grabbed, gpointer) {
+    if (!was_grabbed) shell_button_up(shell.state);
+}
+
+gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer) {
+    shell_button_up(shell.state);
+    return FALSE;
+}
+
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer) {
     shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
     return TRUE;
@@ -357,6 +378,8 @@ GtkWidget* make_area(int size) {
     g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), nullptr);
     g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), nullptr);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), nullptr);
+    g_signal_connect(area, "grab-notify", G_CALLBACK(on_grab_notify), nullptr);
+    g_signal_connect(area, "grab-broken-event", G_CALLBACK(on_grab_broken), nullptr);
     return area;
 }
 

@@ -54,7 +54,8 @@ std::vector<std::array<std::uint16_t, 3>> test_triples(std::mt19937& rng) {
 TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
     const lanes_case cases[] = {
         {32, 0xFFFFFFFFu}, {32, 0x5A5AA5A5u}, {32, 0x80000001u}, {32, 0},
-        {31, 0xFFFFFFFFu}, {23, 0x007FFFFFu}, {23, 0x003FF0FFu}, {5, 0x1F}, {1, 1}, {2, 2},
+        {31, 0xFFFFFFFFu}, {23, 0x007FFFFFu}, {23, 0x003FF0FFu}, {16, 0xFFFF}, {16, 0x7FFE},
+        {15, 0x7FFF},      {15, 0x5555},      {5, 0x1F},         {1, 1},      {2, 2},
     };
     std::mt19937 rng(12345);
     for (const auto& tc : cases) {

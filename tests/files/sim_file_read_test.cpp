@@ -51,6 +51,7 @@ TEST_F(World, NumberEndings) {
         {"lnd{tim=65536;};", -1, "Expected two byte too big", 0, 0},
         {"lnd{tim=655350;};", -1, "Number ends incorrectly", 0, 0},
         {"lnd{tim=123456;};", -1, "Expected two byte too big", 0, 0},
+        {"lnd{tim=65536,};", -1, "Expected two byte too big", 0, 0},  // size is checked before the ending
         {"lnd{tim=007;};", 0, nullptr, 7, 0},
         {"lnd{tim=0;};", 0, nullptr, 0, 0},
         {"lnd{tim=;};", -1, "Expected number not found", 0, 0},
@@ -59,6 +60,7 @@ TEST_F(World, NumberEndings) {
         {"bng{fac=255;};", 0, nullptr, 600, 255},
         {"bng{fac=00255;};", 0, nullptr, 600, 255},
         {"bng{fac=256;};", -1, "Expected byte too big", 0, 0},
+        {"bng{fac=300};", -1, "Expected byte too big", 0, 0},
         {"bng{nrg=65535;};", 0, nullptr, 600, 0},
     };
     for (const auto& c : cases) {

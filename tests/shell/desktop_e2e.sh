@@ -253,6 +253,24 @@ n=$(world_differ 05-keys-left 05-keys-walked)
 [ "$n" -gt 0 ] || fail "holding the button in the upper quarter did not walk the selected ape"
 say "ok: Ctrl alone sends nothing; arrows turn and the held button walks the selected ape"
 
+# A dialog opened while the button is held takes its release: the ape must
+# not go on walking by itself once the dialog is gone.
+focus "$terrain"
+xdotool mousemove --window "$terrain" 256 100 mousedown 1
+sleep 0.3
+xdotool key ctrl+o
+dialog=$(find_window '^Tarvolen File Open')
+[ -n "$dialog" ] || fail "Ctrl+O opened no open dialog"
+xdotool mouseup 1
+sleep 0.2
+focus "$dialog"; xdotool key Escape
+gone_window '^Tarvolen File Open' || fail "the open dialog did not close on Escape"
+sleep 0.3
+shot "$terrain" 05-grab-a; sleep 0.5; shot "$terrain" 05-grab-b
+n=$(world_differ 05-grab-a 05-grab-b)
+[ "$n" = 0 ] || fail "after a dialog took the button's release the ape went on walking ($n pixels)"
+say "ok: a dialog that takes the button's release ends the held press"
+
 menu c p
 sleep 0.5
 shot "$terrain" 05-resumed-a; sleep 0.4; shot "$terrain" 05-resumed-b

@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "shell/common/file_commands.h"
@@ -121,6 +125,30 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
         EXPECT_EQ(f.state.dialog_flag, 0);
         EXPECT_EQ(f.state.save_path, (dir / "earlier.tvl").string());  // a refused file is no save target
     }
+}
+
+// A named pipe or a device chosen in the open dialog is refused at once: the
+// program must not sit waiting for a writer that never comes.
+TEST_F(FileCommands, OpenRefusesWhatIsNotAPlainFile) {
+    const fs::path pipe = dir / "pipe.tvl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        std::string bytes;
+        return file_read_whole(pipe.string(), bytes);
+    });
+    const bool answered = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Let the stuck reader go, so the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY);
+        if (writer >= 0) ::close(writer);
+    }
+    const char* failure = reading.get();
+    EXPECT_TRUE(answered);
+    EXPECT_STREQ(failure, "Unable to read from file");
+
+    std::string bytes;
+    EXPECT_STREQ(file_read_whole("/dev/zero", bytes), "Unable to read from file");
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(FileCommands, OpenScriptKeepsTheSaveTarget) {

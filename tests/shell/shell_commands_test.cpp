@@ -213,6 +213,27 @@ TEST(ShellFrame, PausedByUserOrDialogAndTimeInSixtieths) {
     EXPECT_EQ(shell_time_value(0x7FFFFFFF), 128849018u);  // 2147483647 * 60 / 1000, no overflow
 }
 
+// Frames run flat out only while the world advances; while it stands still
+// one per display frame redraws it; with no world, or after the end, none.
+TEST(ShellFrame, PaceFollowsWhatTheFramesDo) {
+    {
+        fake::fixture f;
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::full);
+        f.state.pause_flag = 1;
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        f.state.pause_flag = 0;
+        f.state.dialog_flag = 1;
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        shell_finish(f.state);
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
+    }
+    fake::arena_fails = true;
+    fake::fixture f;
+    fake::arena_fails = false;
+    EXPECT_EQ(f.state.screen_base, nullptr);
+    EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
+}
+
 TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {
     fake::fixture f;
     f.clear();

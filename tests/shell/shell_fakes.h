@@ -40,12 +40,26 @@ struct world {
 
 inline world* current = nullptr;
 inline std::uint8_t arena_byte = 0;
+inline bool arena_fails = false;  // init gives no arena, as when none could be had
+
+// While above zero, the test's failing allocator leaves allocations alone:
+// the recorders stand in for an engine and a toolkit that do not throw, so
+// their own bookkeeping must not be where an injected failure lands.
+inline int recorder_depth = 0;
+struct in_recorder {
+    in_recorder() { ++recorder_depth; }
+    ~in_recorder() { --recorder_depth; }
+    in_recorder(const in_recorder&) = delete;
+    in_recorder& operator=(const in_recorder&) = delete;
+};
 
 inline void record(const char* what, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
+    in_recorder guard;
     current->calls.push_back({what, a, b, c, d});
 }
 
 inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t length) {
+    in_recorder guard;
     record(what, length);
     current->handled.assign(reinterpret_cast<const char*>(bytes), length);
     current->handled_length = length;
@@ -56,12 +70,13 @@ inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t 
 inline const shell_engine engine{
     [](std::uint8_t mode, std::uint32_t seed) -> std::uint8_t* {
         record("init", mode, seed);
-        return &arena_byte;
+        return arena_fails ? nullptr : &arena_byte;
     },
     [](std::uint8_t weather, std::uint8_t paused, std::uint32_t time) { record("frame", weather, paused, time); },
     [](std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl) { record("drag", window, x, y, ctrl); },
     [](std::int32_t window, std::int32_t code) { record("key", window, code); },
     [](const char* platform_line, const char* interface_line) {
+        in_recorder guard;
         record("about");
         current->messages.push_back(std::string(platform_line) + "|" + interface_line);
     },
@@ -84,6 +99,7 @@ inline const shell_engine engine{
 };
 
 inline int next_dialog(std::string& path) {
+    in_recorder guard;
     if (current->dialog_results.empty()) return dialog_cancelled;
     const int result = current->dialog_results.front();
     current->dialog_results.erase(current->dialog_results.begin());
@@ -104,8 +120,14 @@ inline const shell_platform platform{
         record("save dialog");
         return next_dialog(path);
     },
-    [](void*, const char* text) { current->messages.emplace_back(text); },
-    [](void*, std::uint16_t id) { current->menu_changes.push_back(id); },
+    [](void*, const char* text) {
+        in_recorder guard;
+        current->messages.emplace_back(text);
+    },
+    [](void*, std::uint16_t id) {
+        in_recorder guard;
+        current->menu_changes.push_back(id);
+    },
     [](void*, bool shown) {
         record("terrain", shown);
         current->terrain_visible = shown;

@@ -15,8 +15,8 @@ namespace {
 std::uint8_t the_brain_mode = 3;
 
 // The region holds max_beings blocks (65536 bytes each) laid out in groups of
-// 32 interleaved brains (see brain_lanes.h): cell i of block b is byte
-// width * i + lane of its group, so the brain pass steps 32 brains at once.
+// brain_lanes (16) interleaved brains (see brain_lanes.h): cell i of block b
+// is byte width * i + lane of its group, so the brain pass steps 16 brains at once.
 // Slot i owns block i when the arena is made; removal exchanges references,
 // never bytes. `block` must be below max_beings.
 struct block_view {
@@ -138,7 +138,7 @@ namespace {
 
 // The groups the lane kernel steps at once: enough for every region an arena
 // can hold (at most 156 blocks); a larger hand-made region takes the plain path.
-constexpr std::uint32_t pass_groups_max = 8;
+constexpr std::uint32_t pass_groups_max = 16;
 
 // What one brain pass hands to the pool: per group the lanes' triples and the
 // lanes that step. Kept between cycles, so the pass allocates nothing.

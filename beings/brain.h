@@ -27,7 +27,7 @@ void brain_block_load(sim_group& group, brain_ref block, std::span<const std::ui
 // asleep, then the mode); skip it when the triple is (0, 1024, 0); otherwise
 // draw the poke position from its seed (also without a brain) and, with a
 // brain, draw the poked value, poke the current grid and step the block.
-// The blocks are stepped 32 at a time by the lane kernel on the worker pool
+// The blocks are stepped 16 at a time by the lane kernel on the worker pool
 // (core/worker_pool.h): the result is the same on any number of threads.
 void brain_pass(sim_group& group) noexcept;
 

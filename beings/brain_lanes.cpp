@@ -1,4 +1,4 @@
-// The lane-interleaved brain kernel: the in-place cellular step of up to 32
+// The lane-interleaved brain kernel: the in-place cellular step of up to 16
 // brains at once, one row (one cell of every lane) at a time, in index order.
 // Each lane sees exactly the sequential rule; only independent brains share a row.
 #include "beings/brain_lanes.h"
@@ -60,7 +60,7 @@ struct group_step {
     std::uint8_t here_prev[brain_lanes];  // and its previous-grid row
 };
 
-// Writes the first `width` bytes (fewer than 32) of a narrow group's row, in
+// Writes the first `width` bytes (fewer than a full row) of a narrow group's row, in
 // pieces of 16, 8, 4, 2 and 1 bytes, so that no byte past its last lane is
 // touched and no store overlaps the next row.
 [[gnu::always_inline]] inline void store_narrow_row(std::uint8_t* to, const std::uint8_t* row,
@@ -85,19 +85,19 @@ struct group_step {
     if (width & 1u) to[at] = row[at];
 }
 
-// How a group's rows are written: all 32 lanes (full), 32 bytes of which
-// those past the last lane are written back as they were read (wide, 16 to
-// 31 lanes), or exactly the group's lanes (narrow, fewer than 16).
+// How a group's rows are written: all 16 lanes (full), a full row of which
+// the bytes past the last lane are written back as they were read (wide, 8
+// to 15 lanes), or exactly the group's lanes (narrow, fewer than 8).
 enum class row_store { full, wide, narrow };
 
-// Cells first..last - 1 of a group, in order. Rows are always read as 32
+// Cells first..last - 1 of a group, in order. Rows are always read as 16
 // bytes (for a narrower group the bytes past its last lane are computed and
 // then dropped or written back as read). Low: i - 1, i - 32 and i - 1024 may
 // wrap to the end; High: i + 1, i + 32 and i + 1024 may wrap to the start.
-// Tail: a 32-byte read of the previous grid's row would pass the group's
+// Tail: a 16-byte read of the previous grid's row would pass the group's
 // end, so the row is read through a copy of the bytes that are there.
 //
-// A wide group writes 32 bytes a row: the bytes past its last lane belong to
+// A wide group writes 16 bytes a row: the bytes past its last lane belong to
 // the rows that follow, which have not been reached, so they still hold what
 // was read and get exactly that back. The current row and its previous-grid
 // row are read once, the cell before being written, and carried to the next
@@ -166,7 +166,7 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
     if constexpr (Store == row_store::full) {
         step_cells<Keep, Store, false, true, false>(g, grid_cells - 1024, grid_cells);
     } else {
-        // The last rows whose previous-grid row has fewer than 32 bytes of
+        // The last rows whose previous-grid row has fewer than 16 bytes of
         // the group left (at most 31 rows, for a group of one lane) are read
         // through a copy and written lane by lane.
         std::uint32_t whole = grid_cells;

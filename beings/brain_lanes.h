@@ -1,4 +1,4 @@
-// The lane-interleaved brain kernel: up to 32 independent brains stepped
+// The lane-interleaved brain kernel: up to 16 independent brains stepped
 // together, cell by cell, so that the compiler vectorises across brains while
 // each brain's own chain of updates keeps the sequential order of the rule.
 #pragma once
@@ -8,10 +8,12 @@
 
 #include "core/sim_group.h"
 
-// Brains per group. In a group of `width` lanes (1 to 32), cell index i
+// Brains per group. In a group of `width` lanes (1 to 16), cell index i
 // (0..65535: the current grid, then the previous grid) of lane l lies at byte
 // width * i + l, so the bytes of one cell of every lane form one row.
-inline constexpr std::uint32_t brain_lanes = 32;
+// Sixteen lanes give a full world ten groups, so the pass spreads over the
+// cores; 32 lanes step a little faster on one core but leave only five groups.
+inline constexpr std::uint32_t brain_lanes = 16;
 
 // Per-lane constants of the rule new = ((c0 S + (c1 + c2) c - c2 p) >> 10) & 255.
 // Only bits 10..17 of the 32-bit sum reach the cell, so the rule is exact in
@@ -24,21 +26,21 @@ struct brain_lane_triples {
     std::uint16_t low[3][brain_lanes];   // c0 & 3, (c1 + c2) & 3, c2 & 3
 };
 
-// Sets lane `lane` (0..31) to the triple (c0, c1, c2).
+// Sets lane `lane` (0..15) to the triple (c0, c1, c2).
 void brain_lanes_set_triple(brain_lane_triples& triples, std::uint32_t lane, const std::uint16_t triple[3]) noexcept;
 
 // One cellular step of every lane of `group` whose bit is set in `step_mask`
 // (bit l for lane l); each stepped lane gets exactly the result of the
 // sequential in-place step with its triple. Lanes whose bit is clear, and
 // bits at or above `width`, keep every byte. `group` holds width * 65536
-// bytes laid out as above; width is 1 to 32. No allocation.
+// bytes laid out as above; width is 1 to 16. No allocation.
 void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                       std::uint32_t step_mask) noexcept;
 
 // Where a block of a region of `blocks` brain blocks lies when the region is
-// laid out in groups of 32 lanes: block b is lane b % 32 of group b / 32, and
-// the last group holds the blocks that remain (blocks % 32 lanes) when the
-// count is not a multiple of 32. The region keeps 65536 bytes per block.
+// laid out in groups of brain_lanes lanes: block b is lane b % 16 of group
+// b / 16, and the last group holds the blocks that remain (blocks % 16 lanes)
+// when the count is not a multiple of 16. The region keeps 65536 bytes per block.
 struct brain_lane_place {
     std::size_t group_start;  // byte offset of the group in the region
     std::uint32_t width;      // lanes of that group

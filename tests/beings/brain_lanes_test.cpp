@@ -53,9 +53,8 @@ std::vector<std::array<std::uint16_t, 3>> test_triples(std::mt19937& rng) {
 
 TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
     const lanes_case cases[] = {
-        {32, 0xFFFFFFFFu}, {32, 0x5A5AA5A5u}, {32, 0x80000001u}, {32, 0},
-        {31, 0xFFFFFFFFu}, {23, 0x007FFFFFu}, {23, 0x003FF0FFu}, {16, 0xFFFF}, {16, 0x7FFE},
-        {15, 0x7FFF},      {15, 0x5555},      {5, 0x1F},         {1, 1},      {2, 2},
+        {16, 0xFFFFu}, {16, 0x5AA5u}, {16, 0x8001u}, {16, 0},   {15, 0x7FFF}, {11, 0x07FF}, {11, 0x03F7},
+        {8, 0xFF},     {8, 0x7E},     {7, 0x7F},     {7, 0x55}, {5, 0x1F},    {1, 1},       {2, 2},
     };
     std::mt19937 rng(12345);
     for (const auto& tc : cases) {

@@ -1,5 +1,5 @@
-// The brain pass of a real arena world (151 slots: four groups of 32 lanes
-// and one of 23) against the rule applied one being at a time with the plain
+// The brain pass of a real arena world (151 slots: nine groups of 16 lanes
+// and one of 7) against the rule applied one being at a time with the plain
 // brain_step: blocks moved around by removal, skip and zero triples, large
 // constants, the three modes, day and night, on one thread and on seven.
 #include <gtest/gtest.h>

@@ -113,6 +113,42 @@ TEST(SimInit, FirstStartSplitsTheSeedIntoTheWorkingSeed) {
     arena_release();
 }
 
+TEST(SimInit, EveryFounderTakesTheNextDrawAndADrawOfZeroBearsAChildOfSlotZero) {
+    // Seed 8187 is working seed (0, 8187); of its founder draws only the
+    // 21st draw, the one for founder 16, is 0: that founder is a child of
+    // slot 0 (born where she stands, with her facing), and slot 0's seed
+    // moves on with the birth.
+    constexpr std::uint32_t seed = 8187;
+    ASSERT_NE(first_start(seed), nullptr);
+    sim_group& g = sim_group_get();
+    ASSERT_EQ(g.number_beings, 37u);
+
+    std::vector<being> slots(g.max_beings);
+    for (std::uint32_t i = 0; i < g.max_beings; ++i) slots[i].brain = static_cast<brain_ref>(i);
+    sim_group replay = g;
+    replay.beings = slots.data();
+    replay.number_beings = 0;
+    random_seed working{{0, seed}};
+    for (int k = 0; k < 4; ++k) (void)random16(working);  // the land seed
+    int zero_draws = 0;
+    while (replay.number_beings < 37) {
+        const std::uint16_t r = random16(working);
+        zero_draws += r == 0;
+        being_birth(replay, 0, -std::int32_t{r});
+    }
+    EXPECT_EQ(zero_draws, 1);
+    for (std::uint32_t i = 0; i < 37; ++i) {
+        std::array<std::uint8_t, being_block_bytes> mine{}, theirs{};
+        being_block_write(g.beings[i], mine);
+        being_block_write(slots[i], theirs);
+        EXPECT_EQ(mine, theirs) << "founder " << i;
+    }
+    EXPECT_EQ(g.beings[16].location_x, g.beings[0].location_x);
+    EXPECT_EQ(g.beings[16].location_y, g.beings[0].location_y);
+    EXPECT_EQ(g.beings[16].facing, g.beings[0].facing);
+    arena_release();
+}
+
 TEST(SimInit, TwoFirstStartsWithTheSameSeedStayIdentical) {
     const world_image at_start = run_first_start(987654321, 0);
     const world_image a = run_first_start(987654321, 500);

@@ -155,6 +155,9 @@ std::uint32_t script_code_end(const script_state& state) noexcept {
 
 script_state* script_compile(const std::uint8_t* source, std::uint32_t length, std::uint8_t variable_count,
                              std::int32_t main_name, script_name_table& names) noexcept {
+    // The name counter starts at main_name + 1: outside 0..255 it would index
+    // past the table.
+    if (main_name < 0 || main_name >= script_name_entries) return nullptr;
     void* block = engine_allocate(sizeof(script_state));
     if (!block) return nullptr;
     auto* state = new (block) script_state{};

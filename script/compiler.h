@@ -76,7 +76,8 @@ struct script_state {
 // compiler line in the error list (preceded by the byte buffer's line when an
 // append failed; no line at all when setting up ran out of memory). A source
 // whose code section would end beyond offset 65535 is refused with "Maximum
-// script size reached". Overwrites names' entries after main_name.
+// script size reached". A main_name outside 0..255 gives none without a line.
+// Overwrites names' entries after main_name.
 [[nodiscard]] script_state* script_compile(const std::uint8_t* source, std::uint32_t length, std::uint8_t variable_count,
                                            std::int32_t main_name, script_name_table& names) noexcept;
 

@@ -2,6 +2,7 @@
 // every compile failure, the 16-bit size limit and running out of memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,28 @@ TEST(ScriptCompile, LaterCompilationReusesTheNameEntries) {
     EXPECT_STREQ(names.name[51], "bb");
     script_destroy(a);
     script_destroy(b);
+}
+
+// The main function's name must be an entry of the 256-name table; any other
+// main_name is refused before the table is searched or written.
+TEST(ScriptCompile, MainNameOutsideTheTableIsRefused) {
+    script_name_table& names = test_names();
+    const script_name_table before = names;
+    const std::string source = "function(being){a=1;}";
+    for (const std::int32_t main_name : {-1, -300, 256, 1000}) {
+        error_add(nullptr);
+        script_state* s = script_compile(reinterpret_cast<const std::uint8_t*>(source.data()),
+                                         static_cast<std::uint32_t>(source.size()), 218, main_name, names);
+        EXPECT_EQ(s, nullptr) << main_name;
+        script_destroy(s);
+        EXPECT_EQ(std::memcmp(&names, &before, sizeof names), 0) << main_name;
+    }
+    error_add(nullptr);
+    script_state* last = script_compile(reinterpret_cast<const std::uint8_t*>(source.data()),
+                                        static_cast<std::uint32_t>(source.size()), 218, 255, names);
+    EXPECT_EQ(last, nullptr);  // no room for the new name a
+    EXPECT_EQ(error_lines(), std::vector<std::string>{"Maximum variables reached"});
+    script_destroy(last);
 }
 
 TEST(ScriptCompile, NumberTableHolds255Numbers) {

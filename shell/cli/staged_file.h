@@ -7,8 +7,9 @@
 #include <string>
 
 struct staged_file {
-    std::string target;   // the path the file will have
+    std::string target;   // the path the file will replace (a link's own target)
     std::string temp;     // the temporary file beside it
+    unsigned mode = 0;    // the permissions the file gets
     std::FILE* stream = nullptr;
 };
 
@@ -16,7 +17,7 @@ struct staged_file {
 [[nodiscard]] bool staged_open(staged_file& file, const std::string& path, std::string& error);
 
 // Flushes the bytes to disk and renames the temporary file over the target
-// (keeping a replaced file's permissions). False with a reason in error; the
+// (with the permissions file_replacement_for chose when it was opened). False with a reason in error; the
 // target is then as it was and the temporary file is gone.
 [[nodiscard]] bool staged_commit(staged_file& file, std::string& error);
 

@@ -46,7 +46,33 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+// realpath's result as a string, released whatever happens.
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    try {
+        std::string out = real;
+        std::free(real);
+        return out;
+    } catch (...) {
+        std::free(real);
+        throw;
+    }
+}
+
 }  // namespace
+
+bool file_replacement_for(const std::string& path, file_replacement& out) {
+    struct stat info {};
+    out.target = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? resolved(path) : path;
+    out.temp_pattern = folder_of(out.target) + "/." + name_of(out.target) + ".XXXXXX";
+    out.mode = new_file_mode();
+    if (::stat(out.target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return false;
+        out.mode = info.st_mode & 07777;
+    }
+    return true;
+}
 
 const char* file_read_whole(const std::string& path, std::string& bytes) noexcept {
     bytes.clear();
@@ -96,39 +122,22 @@ const char* file_read_whole(const std::string& path, std::string& bytes) noexcep
 
 const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) noexcept {
     if (path.empty()) return message_invalid_handle;
-    std::string target;
+    file_replacement plan;
     std::vector<char> name;
-    mode_t mode = new_file_mode();
-    struct stat info {};
     // The names are built before anything is created; running out of memory
     // here is a file that could not be opened.
     try {
-        target = path;
-        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-            if (char* real = ::realpath(path.c_str(), nullptr)) {
-                try {
-                    target = real;
-                } catch (...) {
-                    std::free(real);
-                    throw;
-                }
-                std::free(real);
-            }
-        }
-        const std::string temp = folder_of(target) + "/." + name_of(target) + ".XXXXXX";
-        name.assign(temp.begin(), temp.end());
+        if (!file_replacement_for(path, plan)) return message_invalid_handle;
+        name.assign(plan.temp_pattern.begin(), plan.temp_pattern.end());
         name.push_back('\0');
     } catch (...) {
         return message_invalid_handle;
     }
-    if (::stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return message_invalid_handle;
-        mode = info.st_mode & 07777;
-    }
+    const std::string& target = plan.target;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return message_invalid_handle;
     const char* failure = nullptr;
-    if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0) failure = message_write;
+    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0) failure = message_write;
     if (::close(fd) != 0 && !failure) failure = message_write;
     if (!failure && ::rename(name.data(), target.c_str()) != 0) failure = message_write;
     if (failure) ::unlink(name.data());

@@ -65,5 +65,18 @@ void save_as_suffix(std::string& path);
 // any step leaves the old file as it was. A path that is a symbolic link has
 // its target replaced. A new file gets the permissions 0666 less the umask,
 // a replaced one keeps its own. Returns none, or the failing step's message.
+// What replacing the file at path needs, shared by every writer that
+// replaces a file through a temporary one: the path to replace (a symbolic
+// link's own target), a mkostemp pattern for a hidden file beside it, and the
+// permissions the new file gets (a replaced file's own, or 0666 less the
+// umask). False when the path exists and is not a plain file. May throw
+// std::bad_alloc.
+struct file_replacement {
+    std::string target;
+    std::string temp_pattern;
+    unsigned mode;
+};
+[[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
+
 [[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes,
                                        std::size_t length) noexcept;

@@ -11,6 +11,7 @@
 #include "core/error_list.h"
 #include "core/sim_group.h"
 #include "core/sim_init.h"
+#include "core/worker_pool.h"
 #include "fuzz/fuzz_check.h"
 #include "land/weather.h"
 
@@ -28,6 +29,8 @@ struct fuzz_world {
 // beings get the brain constants that the brain pass skips, so a target that
 // is not about brains does not spend its time stepping them.
 inline void fuzz_world_make(std::uint32_t seed, std::uint32_t beings, bool still_brains) {
+    // One thread: a fuzz run is many tiny worlds, and its crashes must replay alone.
+    sim_threads_set(1);
     FUZZ_CHECK(sim_init(2, seed, arena_land_offset, arena_scratch_offset) != nullptr);
     sim_group& g = sim_group_get();
     if (g.number_beings > beings) g.number_beings = beings;

@@ -72,17 +72,19 @@ void BM_brain_step_lanes(benchmark::State& state) {
 }
 BENCHMARK(BM_brain_step_lanes);
 
-// A partial group as the last group of a full world's region (23 lanes, 22 stepping).
+// A partial group as the last group of a full world's region (151 blocks:
+// 7 lanes, 6 of them stepping).
 void BM_brain_step_lanes_partial(benchmark::State& state) {
-    const std::uint32_t width = 23;
+    const std::uint32_t width = 151 % brain_lanes;
     auto group = random_bytes(static_cast<std::size_t>(width) * brain_bytes);
     brain_lane_triples t{};
     for (std::uint32_t l = 0; l < width; ++l) brain_lanes_set_triple(t, l, awake_triple);
     for (auto _ : state) {
-        brain_lanes_step(group.data(), width, t, (1u << 22) - 1u);  // one lane masked
+        brain_lanes_step(group.data(), width, t, (1u << (width - 1)) - 1u);  // one lane masked
         benchmark::ClobberMemory();
     }
-    state.counters["cells/s"] = benchmark::Counter(32768.0 * 22 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(32768.0 * (width - 1) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_brain_step_lanes_partial);
 

@@ -10,6 +10,7 @@
 
 #include "beings/birth.h"
 #include "beings/brain.h"
+#include "bench/straightforward_brain.h"
 #include "core/random.h"
 #include "core/sim_cycle.h"
 #include "core/sim_group.h"
@@ -27,22 +28,6 @@ bool make_full_world(std::uint16_t& next) {
     while (g.number_beings < g.max_beings - 1) being_birth(g, 0, -std::int32_t{++next});
     g.land->time = 600;
     return true;
-}
-
-// The rule exactly as stated, one cell at a time with the ring's modulo on
-// every neighbour: what a first implementation would write.
-void straightforward_step(std::uint8_t* brain, const std::uint16_t triple[3]) {
-    std::uint8_t* cur = brain;
-    std::uint8_t* prev = brain + 32768;
-    const std::int32_t c0 = triple[0], c12 = std::int32_t{triple[1]} + triple[2], c2 = triple[2];
-    for (std::uint32_t i = 0; i < 32768; ++i) {
-        const std::int32_t sum = cur[(i + 1) & 32767] + cur[(i - 1) & 32767] + cur[(i + 32) & 32767] +
-                                 cur[(i - 32) & 32767] + cur[(i + 1024) & 32767] + cur[(i - 1024) & 32767];
-        const std::int32_t c = cur[i];
-        const std::int32_t p = prev[i];
-        prev[i] = static_cast<std::uint8_t>(c);
-        cur[i] = static_cast<std::uint8_t>(((c0 * sum + c12 * c - c2 * p) >> 10) & 255);
-    }
 }
 
 // The baseline brain pass: every being's triple, draws and poke as the

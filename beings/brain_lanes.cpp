@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+// The vectors below are passed and returned between functions that are all
+// inlined; the ABI note for a build without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr std::uint32_t grid_cells = 32768;
@@ -113,17 +117,17 @@ template <bool Keep>
 [[gnu::always_inline]] inline row_result step_row(const row_constants& k, row_bytes left, row_bytes right,
                                                   row_bytes up, row_bytes down, row_bytes front, row_bytes back,
                                                   row_bytes cur, row_bytes prev) noexcept {
-    // 16-bit arithmetic (see brain_lane_triples). Everything but the cell
-    // just computed is summed first, so that the chain from one row to the
-    // next is two products and a few adds.
+    // 16-bit arithmetic (see brain_lane_triples). The products are what
+    // limits the speed, so the six neighbours are summed first and
+    // multiplied once; the cell just computed joins the sum last.
     const row_words rest = widen(right) + widen(up) + widen(down) + widen(front) + widen(back);
     const row_words c = widen(cur);
     const row_words p = widen(prev);
-    const row_words high_rest = k.high[0] * rest + k.high[1] * c - k.high[2] * p;
-    const row_words low_rest = k.low[0] * rest + k.low[1] * c - k.low[2] * p;
-    const row_words chain = widen(left);
-    const row_words high = k.high[0] * chain + high_rest;
-    const row_signed_words low = reinterpret_cast<row_signed_words>(k.low[0] * chain + low_rest);
+    const row_words high_rest = k.high[1] * c - k.high[2] * p;
+    const row_words low_rest = k.low[1] * c - k.low[2] * p;
+    const row_words sum = widen(left) + rest;
+    const row_words high = k.high[0] * sum + high_rest;
+    const row_signed_words low = reinterpret_cast<row_signed_words>(k.low[0] * sum + low_rest);
     const row_words total = high + reinterpret_cast<row_words>(low >> 2);
     const row_bytes fresh = __builtin_convertvector(total >> 8, row_bytes);
     if constexpr (Keep) {

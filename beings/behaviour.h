@@ -11,8 +11,8 @@
 // runs the loaded script, and the built-in behaviour when none is loaded. The
 // first run that fails destroys the script and drops it for good. Without a
 // script the partner searches run first on the worker pool (core/worker_pool.h),
-// with the same results as on one thread; the turns stay in slot order. Call
-// it from the simulation thread, not from a pool job.
+// with the same results as on one thread; the turns stay in slot order. One
+// pass at a time: the searches are kept in one fixed table.
 void behaviour_pass(sim_group& group) noexcept;
 
 // 0 asleep, 1 awake at night (hungry or still moving), 2 fully awake: by day

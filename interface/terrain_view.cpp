@@ -5,6 +5,7 @@
 
 #include "core/arith.h"
 #include "core/sine_table.h"
+#include "core/worker_pool.h"
 #include "interface/palette.h"
 
 namespace {
@@ -55,6 +56,57 @@ std::int32_t terrain_eye_height(const sim_group& group, const being& b) noexcept
     return h < 128 ? 128 : h;
 }
 
+namespace {
+
+// What every column of one picture shares.
+struct terrain_frame {
+    std::uint8_t* screen;
+    const std::uint8_t* topo;
+    const std::uint8_t* map;
+    std::int32_t bx, by;  // the viewer's map cell
+    std::int32_t p, q;    // a quarter cell's step across and along the view, in 1/2048 cells
+    std::int32_t eye;
+};
+
+// Columns are drawn in strips of 64: a strip's bytes of a row are one 64-byte
+// line of the (64-byte aligned) buffer, so strips drawn at once on several
+// threads never share a line. Each column reads only the land and the map.
+constexpr std::int32_t strip_columns = 64;
+
+void draw_column(const terrain_frame& f, std::int32_t c) noexcept {
+    const std::int32_t i = c - 256;
+    std::int32_t lowest = 511;  // the column's lowest unpainted row
+    std::int32_t horizon = f.eye + horizon_lift;
+    std::int32_t fx = i * f.p + start_behind * f.q + position_bias;
+    std::int32_t fy = position_bias - i * f.q + start_behind * f.p;
+    sample_cell cell;
+    std::uint8_t* column = f.screen + c;
+    for (;;) {
+        const std::int32_t cx = fx >> 11;
+        const std::int32_t cy = fy >> 11;
+        if (cx != cell.cx || cy != cell.cy) load_cell(cell, f.topo, f.map, f.bx, f.by, cx, cy);
+        const std::int32_t wx = (fx >> 8) & 7;
+        const std::int32_t wy = (fy >> 8) & 7;
+        const std::int32_t z = cell.h00 + floor_shift(cell.dx * wx + cell.dy * wy + cell.dxy * wx * wy, 6);
+        const std::uint8_t colour = cell.mark >= first_mark_colour ? cell.mark : static_cast<std::uint8_t>(z);
+        std::int32_t top = horizon - z;
+        if (top < 0) top = 0;
+        for (; lowest >= top; --lowest) column[lowest << 9] = colour;
+        if (lowest < 0) break;  // row 0 painted: the column is finished
+        horizon -= 1;
+        fx -= 2 * f.q;
+        fy -= 2 * f.p;
+    }
+}
+
+void draw_strip(void* context, std::uint32_t strip) noexcept {
+    const auto& f = *static_cast<const terrain_frame*>(context);
+    const auto first = static_cast<std::int32_t>(strip) * strip_columns;
+    for (std::int32_t c = first; c < first + strip_columns; ++c) draw_column(f, c);
+}
+
+}  // namespace
+
 void draw_terrain(sim_group& group) noexcept {
     std::uint8_t* screen = group.screen_base + terrain_buffer_at;
     if (group.selected_being < 0) {
@@ -62,37 +114,16 @@ void draw_terrain(sim_group& group) noexcept {
         return;
     }
     const being& b = group.beings[group.selected_being];
-    const std::uint8_t* topo = group.land->topography;
-    const std::uint8_t* map = group.screen_base + map_buffer_at;
-    const std::int32_t bx = b.location_x >> 6;
-    const std::int32_t by = b.location_y >> 6;
-    const std::int32_t p = trunc_div(sine_of(b.facing + 128u), 105);
-    const std::int32_t q = trunc_div(sine_of(b.facing + 192u), 105);
-    const std::int32_t eye = terrain_eye_height(group, b);
-
-    for (std::int32_t c = 0; c < 512; ++c) {
-        const std::int32_t i = c - 256;
-        std::int32_t lowest = 511;  // the column's lowest unpainted row
-        std::int32_t horizon = eye + horizon_lift;
-        std::int32_t fx = i * p + start_behind * q + position_bias;
-        std::int32_t fy = position_bias - i * q + start_behind * p;
-        sample_cell cell;
-        std::uint8_t* column = screen + c;
-        for (;;) {
-            const std::int32_t cx = fx >> 11;
-            const std::int32_t cy = fy >> 11;
-            if (cx != cell.cx || cy != cell.cy) load_cell(cell, topo, map, bx, by, cx, cy);
-            const std::int32_t wx = (fx >> 8) & 7;
-            const std::int32_t wy = (fy >> 8) & 7;
-            const std::int32_t z = cell.h00 + floor_shift(cell.dx * wx + cell.dy * wy + cell.dxy * wx * wy, 6);
-            const std::uint8_t colour = cell.mark >= first_mark_colour ? cell.mark : static_cast<std::uint8_t>(z);
-            std::int32_t top = horizon - z;
-            if (top < 0) top = 0;
-            for (; lowest >= top; --lowest) column[lowest << 9] = colour;
-            if (lowest < 0) break;  // row 0 painted: the column is finished
-            horizon -= 1;
-            fx -= 2 * q;
-            fy -= 2 * p;
-        }
-    }
+    terrain_frame f{};
+    f.screen = screen;
+    f.topo = group.land->topography;
+    f.map = group.screen_base + map_buffer_at;
+    f.bx = b.location_x >> 6;
+    f.by = b.location_y >> 6;
+    f.p = trunc_div(sine_of(b.facing + 128u), 105);
+    f.q = trunc_div(sine_of(b.facing + 192u), 105);
+    f.eye = terrain_eye_height(group, b);
+    // The 512 columns are independent, so the strips share out over the
+    // simulation's worker threads; the picture is the same on any number.
+    pool_run(512 / strip_columns, draw_strip, &f);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include "core/worker_pool.h"
 #include "interface/meters.h"
 #include "interface/terrain_view.h"
 #include "interface/weather_icons.h"
@@ -133,6 +136,27 @@ TEST(TerrainView, MarksColourTheirCellsAndTheBeingStandsOnRow256) {
     EXPECT_EQ(pixel(g, 248, 256), 255);
     EXPECT_EQ(pixel(g, 263, 256), 255);
     EXPECT_EQ(pixel(g, 264, 256), 128);
+}
+
+// The columns are drawn in strips on the worker threads: rough land with marks
+// gives the same picture on one thread and on seven.
+TEST(TerrainView, SamePictureOnAnyThreadCount) {
+    sim_group& g = fresh_world();
+    std::mt19937 rng(99);
+    for (auto& h : g.land->topography) h = static_cast<std::uint8_t>(60 + rng() % 140);
+    for (int k = 0; k < 400; ++k) map(g)[rng() % map_buffer_bytes] = static_cast<std::uint8_t>(first_mark_colour + rng() % 4);
+    g.selected_being = static_cast<std::int32_t>(add_being(g, 5000, 9000, 37));
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (std::uint32_t threads : {1u, 7u, 2u}) {
+        sim_threads_set(threads);
+        std::memset(terrain(g), 0, terrain_buffer_bytes);
+        draw_terrain(g);
+        pictures.emplace_back(terrain(g), terrain(g) + terrain_buffer_bytes);
+    }
+    sim_threads_set(0);
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(pictures[0], pictures[2]);
+    EXPECT_GT(pixels_other_than(g, 0), terrain_buffer_bytes / 2);
 }
 
 TEST(TerrainView, NearerGroundHidesWhatLiesBehind) {

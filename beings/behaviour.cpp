@@ -11,6 +11,7 @@
 #include "core/arith.h"
 #include "core/line_walk.h"
 #include "core/sine_table.h"
+#include "core/worker_pool.h"
 #include "script/script_host.h"
 
 namespace {
@@ -63,6 +64,90 @@ std::uint8_t sight_blocked(std::int32_t px, std::int32_t py, void* context) noex
 std::int32_t facing_score(std::uint32_t g, std::int32_t dx, std::int32_t dy) noexcept {
     return wrap_add(wrap_mul(facing_x(g), dx), wrap_mul(facing_y(g), dy));
 }
+
+// True when the being at world (x, y), on land, finds land about 210 world
+// units ahead along facing f: then its built-in turn seeks a partner.
+bool land_ahead(const land_state& land, std::int32_t x, std::int32_t y, std::uint8_t f) noexcept {
+    return world_height(land, x, y) >= 128 &&
+           world_height(land, x + floor_shift(facing_x(f), 2), y + floor_shift(facing_y(f), 2)) >= 128;
+}
+
+// A partner search under way: the best squared distance and the partner so
+// far, and the first slot not yet looked at. Slots are taken in increasing
+// order, so a search stopped at any slot and carried on later gives the same
+// partner as one made in one go, as long as the beings already looked at
+// have not moved and the seeker's location and facing are the same.
+struct partner_search {
+    std::uint32_t best;
+    std::uint32_t partner;  // no_partner while none is found
+    std::uint32_t next;
+};
+constexpr std::uint32_t no_partner = std::numeric_limits<std::uint32_t>::max();
+constexpr partner_search search_start{std::numeric_limits<std::uint32_t>::max(), no_partner, 0};
+
+// Carries the search of the being in slot index on up to slot end - 1: the
+// nearest visible being of the other sex gene, the lowest slot among equals;
+// the sight test is made only for a candidate nearer than the best so far.
+// Reads the locations and genetics of the candidates, the seeker's location,
+// facing and genetics, and the land; writes nothing but the search.
+void search_partners(const sim_group& group, std::uint32_t index, std::uint32_t end, partner_search& search) noexcept {
+    const being& self = group.beings[index];
+    const std::int32_t x = self.location_x;
+    const std::int32_t y = self.location_y;
+    const std::uint32_t own_sex = self.genetics & 3u;
+    for (std::uint32_t j = search.next; j < end; ++j) {
+        if (j == index) continue;
+        const being& other = group.beings[j];
+        if ((other.genetics & 3u) == own_sex) continue;
+        // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
+        const auto ddx = static_cast<std::uint32_t>(x - std::int32_t{other.location_x});
+        const auto ddy = static_cast<std::uint32_t>(y - std::int32_t{other.location_y});
+        const std::uint32_t d2 = ddx * ddx + ddy * ddy;
+        if (d2 < search.best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
+            search.best = d2;
+            search.partner = j;
+        }
+    }
+    if (end > search.next) search.next = end;
+}
+
+// The partner searches of the pass, made before the first turn for the beings
+// present then. The largest arena holds this many slots; a group with more
+// beings (a hand-made one) searches at each turn instead.
+constexpr std::uint32_t search_table_slots = (arena_full_size - arena_beings_at) / (brain_bytes + arena_slot_bytes);
+std::array<partner_search, search_table_slots> search_table{};
+
+// The searches are shared out in this many ranges of consecutive slots, a
+// few per thread so that the pool evens out beings with costlier searches.
+constexpr std::uint32_t search_jobs = 32;
+
+struct search_context {
+    const sim_group* group;
+    std::uint32_t beings;  // number_beings at the start of the pass
+    std::uint32_t jobs;
+};
+
+// Job k of the searches: the slots from k beings / jobs up to (k + 1) beings /
+// jobs. Reads the group only and writes only its own entries of the table.
+void search_job(void* context, std::uint32_t k) noexcept {
+    const auto& c = *static_cast<const search_context*>(context);
+    const sim_group& group = *c.group;
+    const std::uint32_t first = k * c.beings / c.jobs;
+    const std::uint32_t last = (k + 1) * c.beings / c.jobs;
+    for (std::uint32_t i = first; i < last; ++i) {
+        partner_search& search = search_table[i];
+        search = search_start;
+        const being& b = group.beings[i];
+        // Only a being whose turn will seek: awake and with land ahead. Both
+        // depend on its own fields, which change only in its own turn.
+        if (awake_level(group, i) != 0 && land_ahead(*group.land, b.location_x, b.location_y, b.facing))
+            search_partners(group, i, c.beings, search);
+    }
+}
+
+// The built-in turn of the being in slot index, its partner search (should
+// it seek) carried on from `search` up to the beings of now.
+void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search) noexcept;
 
 }  // namespace
 
@@ -134,7 +219,11 @@ std::int32_t line_of_sight(const sim_group& group, std::uint32_t index, std::uin
     return line_walk(bx, by, dx, dy, visitor) ? 0 : 1;
 }
 
-void being_behaviour(sim_group& group, std::uint32_t index) noexcept {
+void being_behaviour(sim_group& group, std::uint32_t index) noexcept { behaviour_turn(group, index, search_start); }
+
+namespace {
+
+void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search) noexcept {
     const land_state& land = *group.land;
     being& self = group.beings[index];
     const std::int32_t x = self.location_x;
@@ -169,27 +258,11 @@ void being_behaviour(sim_group& group, std::uint32_t index) noexcept {
     if (s0 != 0) flags |= state_moving;
 
     // Look ahead about 210 world units.
-    const bool land_ahead = !water && world_height(land, x + floor_shift(fx, 2), y + floor_shift(fy, 2)) >= 128;
-    if (land_ahead) {
-        // Seek the nearest visible being of the other sex gene; the sight test
-        // is made only for a candidate nearer than the best so far.
-        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-        std::uint32_t partner = n;
-        const std::uint32_t own_sex = self.genetics & 3u;
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (j == index) continue;
-            const being& other = group.beings[j];
-            if ((other.genetics & 3u) == own_sex) continue;
-            // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
-            const auto ddx = static_cast<std::uint32_t>(x - std::int32_t{other.location_x});
-            const auto ddy = static_cast<std::uint32_t>(y - std::int32_t{other.location_y});
-            const std::uint32_t d2 = ddx * ddx + ddy * ddy;
-            if (d2 < best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
-                best = d2;
-                partner = j;
-            }
-        }
-        if (partner == n) {
+    if (land_ahead(land, x, y, f)) {
+        search_partners(group, index, n, search);
+        const std::uint32_t best = search.best;
+        const std::uint32_t partner = search.partner;
+        if (partner == no_partner) {
             self.speaking = 0;
         } else {
             const being& mate = group.beings[partner];
@@ -252,12 +325,32 @@ void being_behaviour(sim_group& group, std::uint32_t index) noexcept {
     self.state = flags;
 }
 
+}  // namespace
+
 void behaviour_pass(sim_group& group) noexcept {
+    // Without a script the partner searches over the beings present now are
+    // made first, on the worker threads. They come out as at each turn: no
+    // being moves in this pass, genetics never change, and a being's facing
+    // changes only in its own turn (a birth changes just the mother's seed
+    // and fills a slot past them all). Each turn then carries its search on
+    // over the children born before it. A script may change anything, so
+    // with one loaded every turn searches for itself.
+    const std::uint32_t searched = group.number_beings;
+    const bool ahead = loaded_script == nullptr && searched <= search_table_slots;
+    if (ahead && searched > 0) {
+        search_context context{&group, searched, searched < search_jobs ? searched : search_jobs};
+        pool_run(context.jobs, search_job, &context);
+    }
+
     // number_beings is read again at every step: a child born in this pass
     // gets its turn in it too.
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         if (awake_level(group, i) == 0) {
             group.beings[i].state = 0;
+            continue;
+        }
+        if (ahead) {
+            behaviour_turn(group, i, i < searched ? search_table[i] : search_start);
             continue;
         }
         // The first failing run drops the script for good; this being and

@@ -9,7 +9,10 @@
 // For each slot while i < number_beings (read again at every step, so a child
 // born in the pass gets its turn): a sleeper's state becomes 0; an awake being
 // runs the loaded script, and the built-in behaviour when none is loaded. The
-// first run that fails destroys the script and drops it for good.
+// first run that fails destroys the script and drops it for good. Without a
+// script the partner searches run first on the worker pool (core/worker_pool.h),
+// with the same results as on one thread; the turns stay in slot order. One
+// pass at a time: the searches are kept in one fixed table.
 void behaviour_pass(sim_group& group) noexcept;
 
 // 0 asleep, 1 awake at night (hungry or still moving), 2 fully awake: by day

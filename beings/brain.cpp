@@ -145,6 +145,8 @@ constexpr std::uint32_t pass_groups_max = 16;
 struct pass_work {
     sim_group* group;
     std::uint32_t groups;
+    pool_job alongside;  // or null
+    void* alongside_context;
     std::uint32_t masks[pass_groups_max];
     brain_lane_triples triples[pass_groups_max];
 };
@@ -161,6 +163,10 @@ bool same_triple(const std::uint16_t a[3], const std::uint16_t b[3]) noexcept {
 // index order, and the last group, narrower but not quicker, goes first.
 void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
+    if (j == work.groups) {  // the last job: the work alongside, short, for a thread left free
+        work.alongside(work.alongside_context, 0);
+        return;
+    }
     const std::uint32_t g = work.groups - 1 - j;
     if (work.masks[g] == 0) return;
     sim_group& group = *work.group;
@@ -202,8 +208,9 @@ void brain_pass_plain(sim_group& group) noexcept {
 
 }  // namespace
 
-void brain_pass(sim_group& group) noexcept {
+void brain_pass(sim_group& group, pool_job alongside, void* alongside_context) noexcept {
     if (!blocks_fit_lanes(group)) {
+        if (alongside) alongside(alongside_context, 0);
         brain_pass_plain(group);
         return;
     }
@@ -213,6 +220,8 @@ void brain_pass(sim_group& group) noexcept {
     pass_work& work = the_pass;
     work.group = &group;
     work.groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
+    work.alongside = alongside;
+    work.alongside_context = alongside_context;
     for (std::uint32_t g = 0; g < work.groups; ++g) work.masks[g] = 0;
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
@@ -230,7 +239,7 @@ void brain_pass(sim_group& group) noexcept {
         brain_lanes_set_triple(work.triples[g], lane, triple);
         work.masks[g] |= 1u << lane;
     }
-    pool_run(work.groups, step_group_job, &work);
+    pool_run(work.groups + (alongside ? 1u : 0u), step_group_job, &work);
 }
 
 namespace {

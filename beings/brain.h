@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/sim_group.h"
+#include "core/worker_pool.h"
 
 inline constexpr std::uint32_t brain_grid_cells = 32768;
 inline constexpr std::uint32_t brain_wobble_cell = 15855;  // cell (15, 15, 15)
@@ -29,7 +30,10 @@ void brain_block_load(sim_group& group, brain_ref block, std::span<const std::ui
 // brain, draw the poked value, poke the current grid and step the block.
 // The blocks are stepped 16 at a time by the lane kernel on the worker pool
 // (core/worker_pool.h): the result is the same on any number of threads.
-void brain_pass(sim_group& group) noexcept;
+// `alongside`, when given, runs once (with index 0) on one of the pool's
+// threads while the blocks step: work of the cycle that touches neither the
+// brains nor the beings, so that it costs no time of its own.
+void brain_pass(sim_group& group, pool_job alongside = nullptr, void* alongside_context = nullptr) noexcept;
 
 // One cellular step of a contiguous 65536-byte block (current grid, then
 // previous grid), in place, in index order, with the triple (c0, c1, c2):

@@ -13,6 +13,10 @@ constexpr std::uint16_t minutes_per_day = 1440;
 constexpr std::uint16_t days_per_century = 36400;
 constexpr std::uint32_t rate_period_ticks = 600;  // ten seconds in sixtieths
 
+// The weather reads and writes only the land's weather and the time, which
+// nothing in the brain pass touches, so it runs on the pool beside the pass.
+void weather_job(void* group, std::uint32_t) noexcept { weather_step(*static_cast<sim_group*>(group)); }
+
 }  // namespace
 
 void clock_advance(sim_group& group) noexcept {
@@ -42,8 +46,7 @@ void sim_cycle(sim_group& group) noexcept {
     // counts the beings that remain.
     clock_advance(group);
     behaviour_pass(group);
-    weather_step(group);
-    brain_pass(group);
+    brain_pass(group, weather_job, &group);  // and the weather step, beside it
     energy_and_movement(group);
     remove_dead_beings(group);
     rate_update(group);

@@ -4,11 +4,44 @@
 #include "core/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+using pool_clock = std::chrono::steady_clock;
+
+// How long a thread that waits keeps watching before it sleeps: long enough
+// to span the one-thread work between two ranges of a cycle (so a cycle's
+// ranges start at once rather than after a wake-up from sleep, which takes
+// tens of microseconds per thread), short enough to cost little when no
+// range follows.
+constexpr auto spin_time = std::chrono::microseconds(250);
+
+// A hint to the processor that this is a wait loop.
+inline void cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches `ready` for up to spin_time; true when it turned true.
+template <typename Ready>
+bool spin_until(Ready ready) noexcept {
+    const auto until = pool_clock::now() + spin_time;
+    for (std::uint32_t k = 1;; ++k) {
+        if (ready()) return true;
+        cpu_relax();
+        if (k % 64 == 0) {
+            if (pool_clock::now() > until) return false;
+            std::this_thread::yield();  // a thread with real work may need this core
+        }
+    }
+}
 
 struct pool_state {
     std::mutex lock;
@@ -16,12 +49,15 @@ struct pool_state {
     std::condition_variable done;  // the last worker left the range
     std::thread workers[pool_max_threads - 1];
     std::uint32_t worker_count = 0;
-    std::uint32_t threads = 0;     // 0 until made: the default is taken at first use
-    std::uint64_t generation = 0;  // counts ranges; a worker runs each one once
-    bool stopping = false;
-    std::uint32_t working = 0;  // workers not yet done with the current range
+    std::uint32_t threads = 0;  // 0 until made: the default is taken at first use
+    // Counts ranges; a worker runs each one once. Moved on under the lock
+    // (for workers asleep on `wake`), read without it by watching workers.
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<bool> stopping{false};
+    std::atomic<std::uint32_t> working{0};  // workers not yet done with the current range
 
-    // The current range, written under the lock before the generation moves on.
+    // The current range, written under the lock before the generation moves
+    // on, and not again until every worker is done with it.
     pool_job job = nullptr;
     void* context = nullptr;
     std::uint32_t count = 0;
@@ -32,12 +68,12 @@ struct pool_state {
     void stop() noexcept {
         {
             std::lock_guard<std::mutex> hold(lock);
-            stopping = true;
+            stopping.store(true, std::memory_order_release);
         }
         wake.notify_all();
         for (std::uint32_t k = 0; k < worker_count; ++k) workers[k].join();
         worker_count = 0;
-        stopping = false;
+        stopping.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -54,29 +90,27 @@ void drain(pool_state& p, pool_job job, void* context, std::uint32_t count) noex
 }
 
 // `seen` is the generation when the worker was made: a range may begin
-// before the new thread first takes the lock, and it must still run it.
+// before the new thread first looks, and it must still run it.
 void worker_main(pool_state* p, std::uint64_t seen) noexcept {
     inside_pool = true;
     for (;;) {
-        pool_job job;
-        void* context;
-        std::uint32_t count;
-        {
+        const auto moved = [&] {
+            return p->stopping.load(std::memory_order_acquire) ||
+                   p->generation.load(std::memory_order_acquire) != seen;
+        };
+        if (!spin_until(moved)) {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, [&] { return p->stopping || p->generation != seen; });
-            if (p->stopping) return;
-            seen = p->generation;
-            job = p->job;
-            context = p->context;
-            count = p->count;
+            p->wake.wait(hold, moved);
         }
-        drain(*p, job, context, count);
-        bool last;
-        {
+        if (p->stopping.load(std::memory_order_acquire)) return;
+        seen = p->generation.load(std::memory_order_acquire);
+        drain(*p, p->job, p->context, p->count);
+        if (p->working.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the lock, so a caller between its check and its wait
+            // cannot miss the call.
             std::lock_guard<std::mutex> hold(p->lock);
-            last = --p->working == 0;
+            p->done.notify_one();
         }
-        if (last) p->done.notify_one();
     }
 }
 
@@ -90,7 +124,7 @@ void make_pool(pool_state& p, std::uint32_t threads) noexcept {
     p.threads = 1;
     for (std::uint32_t k = 0; k + 1 < threads; ++k) {
         try {
-            p.workers[k] = std::thread(worker_main, &p, p.generation);
+            p.workers[k] = std::thread(worker_main, &p, p.generation.load(std::memory_order_relaxed));
         } catch (...) {
             break;  // keep the workers that started
         }
@@ -133,13 +167,15 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
         p.context = context;
         p.count = count;
         p.next.store(0, std::memory_order_relaxed);
-        p.working = p.worker_count;
-        ++p.generation;
+        p.working.store(p.worker_count, std::memory_order_relaxed);
+        p.generation.fetch_add(1, std::memory_order_release);
     }
     p.wake.notify_all();
     inside_pool = true;
     drain(p, job, context, count);
     inside_pool = false;
+    const auto finished = [&] { return p.working.load(std::memory_order_acquire) == 0; };
+    if (spin_until(finished)) return;
     std::unique_lock<std::mutex> hold(p.lock);
-    p.done.wait(hold, [&] { return p.working == 0; });
+    p.done.wait(hold, finished);
 }

@@ -21,7 +21,7 @@ constexpr std::int32_t horizon_lift = 720;
 // colours it, a mark lying on it or on a corner neighbour, or its height.
 struct sample_cell {
     std::int32_t cx = -1, cy = -1;  // whole cells of the position, with the bias
-    // The run start (see draw_strip) of the first corner: (mark or 1) << 8,
+    // The run start (see run_starts) of the first corner: (mark or 1) << 8,
     // plus its height h00. Adding the interpolation's rise keeps the high
     // byte, since the height stays within 0 to 255.
     std::int32_t base = 0;

@@ -2,7 +2,7 @@
 // straightforward rule one brain at a time, then the engine's on 1, 2, 4 and
 // 8 threads), a full-world cycle (150 beings by day) on 1, 2, 4 and 8 threads
 // in being-cycles per second, a new world's cycle (37 founders), and the
-// drawing of one frame.
+// drawing of one frame on 1 and 8 threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -143,19 +143,21 @@ void BM_sim_cycle_new_world(benchmark::State& state) {
 BENCHMARK(BM_sim_cycle_new_world)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame's drawing (map, terrain, weather overlay, meters, errors, brain)
-// of a full world.
+// of a full world; the terrain view's strips share out over the threads.
 void BM_draw_frame(benchmark::State& state) {
     std::uint16_t next = 0;
     if (!make_full_world(next)) {
         state.SkipWithError("no arena");
         return;
     }
+    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
     sim_group& g = sim_group_get();
     for (auto _ : state) {
         draw_frame(g, 1);
         benchmark::ClobberMemory();
     }
+    sim_threads_set(0);
 }
-BENCHMARK(BM_draw_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_draw_frame)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,8 +2,13 @@
 // worlds laid out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include "core/sine_table.h"
+#include "core/worker_pool.h"
 #include "interface/meters.h"
 #include "interface/terrain_view.h"
 #include "interface/weather_icons.h"
@@ -133,6 +138,105 @@ TEST(TerrainView, MarksColourTheirCellsAndTheBeingStandsOnRow256) {
     EXPECT_EQ(pixel(g, 248, 256), 255);
     EXPECT_EQ(pixel(g, 263, 256), 255);
     EXPECT_EQ(pixel(g, 264, 256), 128);
+}
+
+// The columns are drawn in strips on the worker threads: rough land with marks
+// gives the same picture on one thread and on seven.
+TEST(TerrainView, SamePictureOnAnyThreadCount) {
+    sim_group& g = fresh_world();
+    std::mt19937 rng(99);
+    for (auto& h : g.land->topography) h = static_cast<std::uint8_t>(60 + rng() % 140);
+    for (int k = 0; k < 400; ++k) map(g)[rng() % map_buffer_bytes] = static_cast<std::uint8_t>(first_mark_colour + rng() % 4);
+    g.selected_being = static_cast<std::int32_t>(add_being(g, 5000, 9000, 37));
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (std::uint32_t threads : {1u, 7u, 2u}) {
+        sim_threads_set(threads);
+        std::memset(terrain(g), 0, terrain_buffer_bytes);
+        draw_terrain(g);
+        pictures.emplace_back(terrain(g), terrain(g) + terrain_buffer_bytes);
+    }
+    sim_threads_set(0);
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(pictures[0], pictures[2]);
+    EXPECT_GT(pixels_other_than(g, 0), terrain_buffer_bytes / 2);
+}
+
+// The column renderer as the rule states it: the cell loaded afresh at every
+// step (the same heights and mark as keeping them within a cell) and each
+// step painting its pixels directly.
+void terrain_by_the_rule(sim_group& g, std::uint8_t* out) {
+    const being& b = g.beings[g.selected_being];
+    const int bx = b.location_x >> 6, by = b.location_y >> 6;
+    const int P = sine_table[(b.facing + 128) & 255] / 105;
+    const int Q = sine_table[(b.facing + 192) & 255] / 105;
+    const int E = std::max<int>(topo(g, bx, by), 128);
+    const std::uint8_t* T = g.land->topography;
+    const std::uint8_t* M = map(g);
+    for (int c = 0; c < 512; ++c) {
+        const int i = c - 256;
+        int lowest = 511, horizon = E + 720;
+        int fx = i * P + 928 * Q + 524288, fy = 524288 - i * Q + 928 * P;
+        for (;;) {
+            const int cx = fx >> 11, cy = fy >> 11, wx = (fx >> 8) & 7, wy = (fy >> 8) & 7;
+            const int X0 = (bx + cx + 768) & 255, X1 = (bx + cx + 769) & 255;
+            const int Y0 = (by + cy + 768) & 255, Y1 = (by + cy + 769) & 255;
+            const int h00 = T[X0 + 256 * Y0], h10 = T[X1 + 256 * Y0], h01 = T[X0 + 256 * Y1], h11 = T[X1 + 256 * Y1];
+            const int dX = (h10 - h00) * 8, dY = (h01 - h00) * 8, dXY = h11 - h10 - h01 + h00;
+            int m = M[X0 + 256 * Y0];
+            if (m < 252) {
+                if (M[X1 + 256 * Y0] >= 252) m = M[X1 + 256 * Y0];
+                if (M[X0 + 256 * Y1] >= 252) m = M[X0 + 256 * Y1];
+                if (M[X1 + 256 * Y1] >= 252) m = M[X1 + 256 * Y1];
+            }
+            const int z = h00 + ((dX * wx + dY * wy + dXY * wx * wy) >> 6);
+            const int R = horizon - z;
+            for (; lowest >= std::max(R, 0); --lowest) out[c + 512 * lowest] = static_cast<std::uint8_t>(m >= 252 ? m : z);
+            if (lowest < 0) break;
+            horizon -= 1;
+            fx -= 2 * Q;
+            fy -= 2 * P;
+        }
+    }
+}
+
+TEST(TerrainView, MatchesTheRuleOnVariedViews) {
+    // Rough land over the whole range of heights, and smooth hills rising out
+    // of deep water to peaks of mark heights; the map buffer holds the land's
+    // own bytes as the map view leaves them, with scattered marks and 3 x 3
+    // blocks in front of each viewer.
+    const struct {
+        std::uint16_t x, y;
+        std::uint8_t facing;
+    } views[] = {{5000, 9000, 37}, {0, 0, 0},        {16383, 16383, 64}, {65535, 100, 128},
+                 {8192, 3000, 191}, {12000, 12000, 255}, {700, 15000, 100}, {9000, 9000, 1}};
+    for (bool hills : {false, true}) {
+        sim_group& g = fresh_world();
+        std::mt19937 rng(hills ? 7 : 8);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int smooth = 128 + (sine_of(3u * x) + sine_of(5u * y + x)) / 256;
+                topo(g, x, y) = static_cast<std::uint8_t>(hills ? std::clamp(smooth, 0, 255) : int(rng() % 256));
+            }
+        std::memcpy(map(g), g.land->topography, map_buffer_bytes);
+        for (int k = 0; k < 300; ++k) map(g)[rng() % map_buffer_bytes] = static_cast<std::uint8_t>(first_mark_colour + rng() % 4);
+        for (const auto& v : views)
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    map(g)[(((v.x >> 6) + 6 + dx) & 255) + 256 * (((v.y >> 6) + dy) & 255)] = v.facing & 1 ? 255 : 254;
+        for (const auto& v : views) {
+            g.number_beings = 0;
+            g.selected_being = static_cast<std::int32_t>(add_being(g, v.x, v.y, v.facing));
+            std::vector<std::uint8_t> expected(terrain_buffer_bytes, 17);
+            terrain_by_the_rule(g, expected.data());
+            std::memset(terrain(g), 99, terrain_buffer_bytes);
+            draw_terrain(g);
+            std::size_t wrong = 0, first = 0;
+            for (std::size_t k = terrain_buffer_bytes; k-- > 0;)
+                if (terrain(g)[k] != expected[k]) ++wrong, first = k;
+            EXPECT_EQ(wrong, 0u) << "hills " << hills << ", view " << v.x << "," << v.y << " facing " << int(v.facing)
+                                 << ": first at column " << first % 512 << " row " << first / 512;
+        }
+    }
 }
 
 TEST(TerrainView, NearerGroundHidesWhatLiesBehind) {

@@ -119,11 +119,7 @@ std::array<partner_search, search_table_slots> search_table{};
 
 // The searches are shared out in this many ranges of consecutive slots, a
 // few per thread so that the pool evens out beings with costlier searches.
-// Below search_pool_beings beings (the searches grow with their square) they
-// cost less than waking the pool's threads, and one range on the caller
-// takes them all.
 constexpr std::uint32_t search_jobs = 32;
-constexpr std::uint32_t search_pool_beings = 64;
 
 struct search_context {
     const sim_group* group;
@@ -342,7 +338,7 @@ void behaviour_pass(sim_group& group) noexcept {
     const std::uint32_t searched = group.number_beings;
     const bool ahead = loaded_script == nullptr && searched <= search_table_slots;
     if (ahead && searched > 0) {
-        search_context context{&group, searched, searched < search_pool_beings ? 1u : search_jobs};
+        search_context context{&group, searched, searched < search_jobs ? searched : search_jobs};
         pool_run(context.jobs, search_job, &context);
     }
 

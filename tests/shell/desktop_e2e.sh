@@ -287,19 +287,9 @@ set -- $expected; want_seed="$4 $5"
 [ "$got_seed" = "$want_seed" ] || fail "after opening island.tvl the land seed is $got_seed, not $want_seed"
 say "ok: Save wrote the opened world back to island.tvl: $opened"
 
-# --- Open Script through the real dialog: it runs, and keeps the save target --
-cp "$data/speaking.txt" "$files/speaking.txt"
-menu f Down Down Return  # Open Script... (no mnemonic of its own)
-open_through_dialog "$files/speaking.txt"
-sleep 0.5
-no_message || fail "a valid script was refused"
-shot "$terrain" 06-script
-save_and_wait "$files/island.tvl"
-cmp -s "$data/speaking.txt" "$files/speaking.txt" || fail "Save wrote over the script file"
-"$summary" "$files/island.tvl" >/dev/null || fail "island.tvl no longer reads back"
-say "ok: script loaded; Save still writes island.tvl and leaves the script alone"
-
 # --- while a dialog is open the frames go on and the world does not ----------
+# (before the script is loaded: the script walks the apes until they starve,
+# and a world without apes has no marks to pulse)
 menu f a
 dialog=$(find_window '^Tarvolen File Save')
 [ -n "$dialog" ] || fail "no save dialog"
@@ -318,6 +308,18 @@ gone_window '^Tarvolen File Save' || fail "the save dialog did not close on Esca
 sleep 0.3
 no_message || fail "a cancelled Save As showed a message"
 say "ok: with a dialog open frames are drawn and the world stands still; cancelling shows nothing"
+
+# --- Open Script through the real dialog: it runs, and keeps the save target --
+cp "$data/speaking.txt" "$files/speaking.txt"
+menu f Down Down Return  # Open Script... (no mnemonic of its own)
+open_through_dialog "$files/speaking.txt"
+sleep 0.5
+no_message || fail "a valid script was refused"
+shot "$terrain" 06-script
+save_and_wait "$files/island.tvl"
+cmp -s "$data/speaking.txt" "$files/speaking.txt" || fail "Save wrote over the script file"
+"$summary" "$files/island.tvl" >/dev/null || fail "island.tvl no longer reads back"
+say "ok: script loaded; Save still writes island.tvl and leaves the script alone"
 
 # --- the about screen pauses; the world stays paused until "&Pause" -----------
 menu h a

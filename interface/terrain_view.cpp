@@ -114,14 +114,16 @@ void build_cells(const std::uint8_t* t0, const std::uint8_t* t1, const std::uint
     std::memcpy(out, cells, sizeof cells);
 }
 
-void build_cell_terms(const std::uint8_t* topo, const std::uint8_t* map) noexcept {
-    for (std::uint32_t y = 0; y < 256; ++y) {
+// Builds the rows 32 block to 32 block + 31 of cell_terms; context: the frame.
+void build_cell_rows(void* context, std::uint32_t block) noexcept {
+    const auto& f = *static_cast<const terrain_frame*>(context);
+    for (std::uint32_t y = block * 32; y < block * 32 + 32; ++y) {
         const std::uint32_t y1 = (y + 1) & 255u;
-        std::uint8_t rows[4][256 + 8];
-        std::memcpy(rows[0], topo + (y << 8), 256);
-        std::memcpy(rows[1], topo + (y1 << 8), 256);
-        std::memcpy(rows[2], map + (y << 8), 256);
-        std::memcpy(rows[3], map + (y1 << 8), 256);
+        std::uint8_t rows[4][256 + lanes];
+        std::memcpy(rows[0], f.topo + (y << 8), 256);
+        std::memcpy(rows[1], f.topo + (y1 << 8), 256);
+        std::memcpy(rows[2], f.map + (y << 8), 256);
+        std::memcpy(rows[3], f.map + (y1 << 8), 256);
         for (auto& row : rows) row[256] = row[0];
         for (std::uint32_t x = 0; x < 256; x += lanes)
             build_cells(rows[0] + x, rows[1] + x, rows[2] + x, rows[3] + x, &cell_terms[y << 8 | x]);
@@ -163,8 +165,10 @@ void march_lanes(const terrain_frame& f, std::int32_t c0, std::uint16_t* starts)
     for (;;) {
         // The lanes' cells: two per vector of 64-bit terms, then transposed
         // into one vector per term.
+        std::uint16_t index[lanes];
+        std::memcpy(index, &cell, sizeof index);
         std::uint64_t at[lanes];
-        for (std::int32_t k = 0; k < lanes; ++k) std::memcpy(&at[k], cell_terms[cell[k]], 8);
+        for (std::int32_t k = 0; k < lanes; ++k) std::memcpy(&at[k], cell_terms[index[k]], 8);
         const lane_words c01 = reinterpret_cast<lane_words>((lane_pairs){at[0], at[1]});
         const lane_words c23 = reinterpret_cast<lane_words>((lane_pairs){at[2], at[3]});
         const lane_words c45 = reinterpret_cast<lane_words>((lane_pairs){at[4], at[5]});
@@ -250,8 +254,9 @@ void draw_terrain(sim_group& group) noexcept {
     std::uint8_t highest = 0;
     for (const std::uint8_t h : group.land->topography) highest = std::max(highest, h);
     f.skipped = f.eye + horizon_lift - 511 - highest;
-    build_cell_terms(f.topo, f.map);
-    // The 512 columns are independent, so the strips share out over the
-    // simulation's worker threads; the picture is the same on any number.
+    // The cells' rows, then the 512 columns, are independent, so both share
+    // out over the simulation's worker threads; the picture is the same on
+    // any number.
+    pool_run(256 / 32, build_cell_rows, &f);
     pool_run(512 / strip_columns, draw_strip, &f);
 }

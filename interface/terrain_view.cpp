@@ -107,10 +107,11 @@ void build_cells(const std::uint8_t* t0, const std::uint8_t* t1, const std::uint
     mark = m11 >= first_mark_colour ? m11 : mark;
     mark = m00 >= first_mark_colour ? m00 : mark;
     const lane_words base = mark << 8 | h00;
-    // Interleaved into the cells' four words.
-    const lane_words bd = low_words(base, dy), ee = low_words(dx, dxy);
-    const lane_words bd2 = high_words(base, dy), ee2 = high_words(dx, dxy);
-    const lane_words cells[4] = {low_words(bd, ee), high_words(bd, ee), low_words(bd2, ee2), high_words(bd2, ee2)};
+    // Interleaved into the cells' four words, two cells to a vector.
+    const lane_words base_dy = low_words(base, dy), dx_dxy = low_words(dx, dxy);          // cells 0-3
+    const lane_words base_dy_4 = high_words(base, dy), dx_dxy_4 = high_words(dx, dxy);  // cells 4-7
+    const lane_words cells[4] = {low_words(base_dy, dx_dxy), high_words(base_dy, dx_dxy), low_words(base_dy_4, dx_dxy_4),
+                                 high_words(base_dy_4, dx_dxy_4)};
     std::memcpy(out, cells, sizeof cells);
 }
 
@@ -209,7 +210,8 @@ void march_lanes(const terrain_frame& f, std::int32_t c0, std::uint16_t* starts)
 
 // Marches the strip's columns, then paints it in one pass over the rows from
 // the bottom, each column carrying the colour of its latest run start. Every
-// row of the strip is written once; the table lives on the stack (64 KiB).
+// row of the strip is written once; the table lives on the stack (64 KiB and
+// one row).
 void draw_strip(void* context, std::uint32_t strip) noexcept {
     const auto& f = *static_cast<const terrain_frame*>(context);
     const auto first = static_cast<std::int32_t>(strip) * strip_columns;

@@ -203,7 +203,9 @@ TEST(TerrainView, MatchesTheRuleOnVariedViews) {
     // Rough land over the whole range of heights, and smooth hills rising out
     // of deep water to peaks of mark heights; the map buffer holds the land's
     // own bytes as the map view leaves them, with scattered marks and 3 x 3
-    // blocks in front of each viewer.
+    // blocks in front of each viewer. Eight columns are marched together, so
+    // neighbouring columns that end many steps apart (on the rough land) and
+    // every strip's last columns are compared too.
     const struct {
         std::uint16_t x, y;
         std::uint8_t facing;
@@ -219,6 +221,12 @@ TEST(TerrainView, MatchesTheRuleOnVariedViews) {
             }
         std::memcpy(map(g), g.land->topography, map_buffer_bytes);
         for (int k = 0; k < 300; ++k) map(g)[rng() % map_buffer_bytes] = static_cast<std::uint8_t>(first_mark_colour + rng() % 4);
+        // Marks along the map's first row and column, neighbours across the
+        // wrap of the cells on its last row and column.
+        for (int k = 0; k < 256; k += 5) {
+            map(g)[k] = static_cast<std::uint8_t>(first_mark_colour + k % 4);
+            map(g)[256 * k] = static_cast<std::uint8_t>(first_mark_colour + k % 3);
+        }
         for (const auto& v : views)
             for (int dy = 0; dy < 3; ++dy)
                 for (int dx = 0; dx < 3; ++dx)

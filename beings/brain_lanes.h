@@ -1,6 +1,6 @@
 // The lane-interleaved brain kernel: up to 16 independent brains stepped
-// together, cell by cell, so that the compiler vectorises across brains while
-// each brain's own chain of updates keeps the sequential order of the rule.
+// together, cell by cell, as the lanes of one vector, while each brain's own
+// chain of updates keeps the sequential order of the rule.
 #pragma once
 
 #include <cstddef>

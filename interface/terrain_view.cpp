@@ -1,6 +1,6 @@
-// The terrain view's column renderer. Positions are fixed point with 11
-// fractional bits (2048 to the map cell), biased by 256 cells so that they
-// stay positive; each step moves a quarter cell away from the viewer.
+// The terrain view's column renderer, eight columns at a time. Positions are
+// fixed point with 11 fractional bits (2048 to the map cell), biased by 256
+// cells so that they stay positive; each step moves a quarter cell away.
 #include "interface/terrain_view.h"
 
 #include <algorithm>

@@ -92,6 +92,19 @@ void brain_block_copy(const sim_group& group, brain_ref block, std::span<std::ui
     for (std::uint32_t i = 0; i < brain_bytes; ++i) out[i] = v.first[v.stride * i];
 }
 
+void brain_block_changes(const sim_group& group, brain_ref block,
+                         std::span<std::uint8_t, brain_grid_cells> out) noexcept {
+    if (block >= group.max_beings) {
+        std::memset(out.data(), 0, brain_grid_cells);
+        return;
+    }
+    const block_view v = block_at(group, block);
+    const std::uint8_t* current = v.first;
+    const std::uint8_t* previous = v.first + v.stride * brain_grid_cells;
+    for (std::uint32_t i = 0; i < brain_grid_cells; ++i)
+        out[i] = ((current[v.stride * i] ^ previous[v.stride * i]) >> 5) != 0 ? 1 : 0;
+}
+
 void brain_block_load(sim_group& group, brain_ref block, std::span<const std::uint8_t, brain_bytes> in) noexcept {
     if (block >= group.max_beings) return;
     const block_view v = block_at(group, block);

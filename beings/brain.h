@@ -24,6 +24,12 @@ void brain_cell_set(sim_group& group, brain_ref block, std::uint32_t index, std:
 void brain_block_copy(const sim_group& group, brain_ref block, std::span<std::uint8_t, brain_bytes> out) noexcept;
 void brain_block_load(sim_group& group, brain_ref block, std::span<const std::uint8_t, brain_bytes> in) noexcept;
 
+// For each cell of the current grid, in index order, 1 when its top three
+// bits differ from the previous grid's cell and 0 when not (the cells the
+// brain view shows), in one pass over the block. No block: all 0.
+void brain_block_changes(const sim_group& group, brain_ref block,
+                         std::span<std::uint8_t, brain_grid_cells> out) noexcept;
+
 // The cycle step, for each being in slot order: choose its triple (awake or
 // asleep, then the mode); skip it when the triple is (0, 1024, 0); otherwise
 // draw the poke position from its seed (also without a brain) and, with a

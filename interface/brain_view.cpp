@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::int32_t cube_scale = 1152;  // 4.5 pixels a cell, times 256
 
-// The selected brain, copied out through the brain module once per frame so
-// that the comparison loop reads plain bytes (static: a frame allocates nothing).
-std::array<std::uint8_t, brain_bytes> brain_copy;
+// Which cells of the selected brain show, read through the brain module once
+// per frame (static: a frame allocates nothing).
+std::array<std::uint8_t, brain_grid_cells> cell_shows;
 
 std::int32_t s(std::int32_t a) noexcept { return sine_of(static_cast<std::uint32_t>(a)); }
 
@@ -56,9 +56,7 @@ void draw_brain(sim_group& group) noexcept {
     rate_line(group.cycle_rate, text);
     draw_text(text.data(), 400, 495, ink);
 
-    brain_block_copy(group, b.brain, std::span<std::uint8_t, brain_bytes>(brain_copy));
-    const std::uint8_t* current = brain_copy.data();
-    const std::uint8_t* previous = brain_copy.data() + brain_grid_cells;
+    brain_block_changes(group, b.brain, std::span<std::uint8_t, brain_grid_cells>(cell_shows));
 
     // Depth u, across t and down v of cell (0, 0, z), then of (0, y, z), then (x, y, z).
     std::int32_t uz = -16 * (a + st2 + bb);
@@ -73,7 +71,7 @@ void draw_brain(sim_group& group) noexcept {
             std::int32_t t = tz;
             std::int32_t v = vy;
             for (std::int32_t x = 0; x < 32; ++x, ++i, u += bb, t += ss, v += h) {
-                if (((current[i] ^ previous[i]) >> 5) == 0) continue;
+                if (cell_shows[i] == 0) continue;
                 const std::int32_t w = (u >> 11) + 256;
                 const std::int32_t px = ((t * w) >> 16) + 256;
                 const std::int32_t py = ((v * w) >> 16) + 128;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint32_t weather_side = 128;
 constexpr std::uint32_t weather_mask = 127;
-constexpr std::uint32_t row_stride = 256;  // integers from P(wx, wy) to P(wx + 1, wy)
+constexpr std::uint32_t row_stride = weather_row_stride;
 
 constexpr std::int32_t cloud_pressure = 32768;  // above: cloudy
 constexpr std::int32_t rain_pressure = 98304;   // above: rain
@@ -38,10 +38,6 @@ void measure_row(const std::uint32_t* w, std::uint32_t a, std::uint32_t (&lane)[
 constexpr std::uint32_t block_rows = 8;  // loop rows whose changes are held back together
 
 }  // namespace
-
-std::int32_t weather_pressure(const std::int32_t* weather, std::int32_t wx, std::int32_t wy) noexcept {
-    return weather[row_stride * static_cast<std::uint32_t>(wx) + 2 * static_cast<std::uint32_t>(wy)];
-}
 
 std::int32_t weather_class(const land_state& land, const std::int32_t* weather, std::int32_t x, std::int32_t y) noexcept {
     const std::uint32_t hour32 = land.time >> 5;  // 32-minute slots of the day

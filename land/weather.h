@@ -15,8 +15,14 @@ void weather_init(sim_group& group) noexcept;
 // One weather step, in place, in the fixed loop order.
 void weather_step(sim_group& group) noexcept;
 
-// P(wx, wy); wx and wy 0..127.
-[[nodiscard]] std::int32_t weather_pressure(const std::int32_t* weather, std::int32_t wx, std::int32_t wy) noexcept;
+// Integers from P(wx, wy) to P(wx + 1, wy); P(wx, wy + 1) lies 2 on.
+inline constexpr std::uint32_t weather_row_stride = 256;
+
+// P(wx, wy); wx and wy 0..127. Inline: the weather overlay reads all 16384.
+[[nodiscard]] inline std::int32_t weather_pressure(const std::int32_t* weather, std::int32_t wx,
+                                                   std::int32_t wy) noexcept {
+    return weather[weather_row_stride * static_cast<std::uint32_t>(wx) + 2 * static_cast<std::uint32_t>(wy)];
+}
 
 // Class 0..6 at world (x, y): 0 clear, 1 cloudy, 2 rain by day; 3, 4, 5 by
 // night; 6 dawn or dusk. Any x, y (negative too) is wrapped onto the map.

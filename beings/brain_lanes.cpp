@@ -4,6 +4,7 @@
 #include "beings/brain_lanes.h"
 
 #include <cstring>
+#include <type_traits>
 
 // The vectors below are passed and returned between functions that are all
 // inlined; the ABI note for a build without AVX does not apply.
@@ -22,45 +23,28 @@ using row_bytes = std::uint8_t __attribute__((vector_size(16)));
 using row_words = std::uint16_t __attribute__((vector_size(32)));
 using row_signed_words = std::int16_t __attribute__((vector_size(32)));
 
-// The first Row bytes of a row (Row = 1, 2, 4, 8 or 16) as one element of a
-// vector of that element size: read and written by single loads and stores,
-// never through a copy in memory (a narrow store read back wide would stall).
+// The first Row bytes of a row (Row = 1, 2, 4 or 8) as the first element of
+// a vector: read and written by single loads and stores, never through a
+// copy in memory (a narrow store read back wide would stall). A single byte
+// travels as a 16-bit element, which every vector unit can insert directly.
 template <std::size_t Row>
-struct row_piece;
-template <>
-struct row_piece<16> {
-    using element = row_bytes;
-};
-template <>
-struct row_piece<8> {
-    using element = std::uint64_t;
-    using pieces = std::uint64_t __attribute__((vector_size(16)));
-};
-template <>
-struct row_piece<4> {
-    using element = std::uint32_t;
-    using pieces = std::uint32_t __attribute__((vector_size(16)));
-};
-template <>
-struct row_piece<2> {
-    using element = std::uint16_t;
-    using pieces = std::uint16_t __attribute__((vector_size(16)));
-};
-template <>
-struct row_piece<1> {
-    using element = std::uint8_t;
-    using pieces = std::uint8_t __attribute__((vector_size(16)));
+struct row_piece {
+    static_assert(Row == 1 || Row == 2 || Row == 4 || Row == 8);
+    using element = std::conditional_t<Row == 8, std::uint64_t,
+                                       std::conditional_t<Row == 4, std::uint32_t, std::uint16_t>>;
+    typedef element pieces __attribute__((vector_size(16)));
 };
 
 // Reads the first Row bytes of a row at `at`; the lanes past them are 0.
 template <std::size_t Row>
 [[gnu::always_inline]] inline row_bytes load_row(const std::uint8_t* at) noexcept {
-    using element = typename row_piece<Row>::element;
-    element e;
-    std::memcpy(&e, at, Row);
     if constexpr (Row == 16) {
-        return e;
+        row_bytes v;
+        std::memcpy(&v, at, Row);
+        return v;
     } else {
+        typename row_piece<Row>::element e = 0;
+        std::memcpy(&e, at, Row);  // the row's bytes first, in order; the rest 0
         typename row_piece<Row>::pieces v{};
         v[0] = e;
         return reinterpret_cast<row_bytes>(v);
@@ -69,11 +53,10 @@ template <std::size_t Row>
 
 template <std::size_t Row>
 [[gnu::always_inline]] inline void store_row(std::uint8_t* at, row_bytes v) noexcept {
-    using element = typename row_piece<Row>::element;
     if constexpr (Row == 16) {
         std::memcpy(at, &v, Row);
     } else {
-        const element e = reinterpret_cast<typename row_piece<Row>::pieces>(v)[0];
+        const typename row_piece<Row>::element e = reinterpret_cast<typename row_piece<Row>::pieces>(v)[0];
         std::memcpy(at, &e, Row);
     }
 }

@@ -30,6 +30,12 @@ bool make_full_world(std::uint16_t& next) {
     return true;
 }
 
+// The thread counts a full world is measured on, in real time (the pool's
+// threads work while the timing thread waits).
+void on_one_to_eight_threads(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // The baseline brain pass: every being's triple, draws and poke as the
 // engine makes them, then the straightforward step of its block, the blocks
 // one after the other in a plain 65536-byte-per-block region.
@@ -75,14 +81,7 @@ void BM_brain_pass_full_world(benchmark::State& state) {
         benchmark::Counter(double(g.number_beings) * state.iterations(), benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_brain_pass_full_world)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_brain_pass_full_world)->Apply(on_one_to_eight_threads);
 
 // A full world kept full: beings that die are replaced outside the timing.
 void BM_sim_cycle_full_world(benchmark::State& state) {
@@ -108,14 +107,7 @@ void BM_sim_cycle_full_world(benchmark::State& state) {
     state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_sim_cycle_full_world)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_sim_cycle_full_world)->Apply(on_one_to_eight_threads);
 
 // A new world as a first start leaves it: 37 founders, from midnight.
 void BM_sim_cycle_new_world(benchmark::State& state) {

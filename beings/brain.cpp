@@ -201,21 +201,32 @@ bool blocks_fit_lanes(const sim_group& group) noexcept {
     return true;
 }
 
+// Being i's part of the pass before any step, in its fixed order: its
+// triple; nothing more when the triple would change nothing; otherwise the
+// poke's position drawn from its seed (also without a brain, so the seed
+// advances the same either way) and, with a brain, the poked value drawn and
+// written to the current grid. True when its block is to step with `triple`.
+bool poke_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3]) noexcept {
+    brain_triple(group, i, triple);
+    if (same_triple(triple, identity_triple)) return false;
+    being& b = group.beings[i];
+    const std::uint16_t where = random16(b.seed);
+    if (b.brain >= group.max_beings) return false;  // no_brain
+    const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
+    brain_cell_set(group, b.brain, where & grid_mask, what);
+    return true;
+}
+
 // The rule one being at a time: for a region the lane pass does not cover,
 // or beings that share a block (which removal never leaves behind).
 void brain_pass_plain(sim_group& group) noexcept {
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
-        brain_triple(group, i, triple);
-        if (same_triple(triple, identity_triple)) continue;
-        being& b = group.beings[i];
-        const std::uint16_t where = random16(b.seed);
-        if (b.brain >= group.max_beings) continue;
-        const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
-        brain_block_copy(group, b.brain, plain_block);
-        plain_block[where & grid_mask] = what;
+        if (!poke_being(group, i, triple)) continue;
+        const brain_ref block = group.beings[i].brain;
+        brain_block_copy(group, block, plain_block);
         brain_step(plain_block, triple);
-        brain_block_load(group, b.brain, plain_block);
+        brain_block_load(group, block, plain_block);
     }
 }
 
@@ -238,17 +249,10 @@ void brain_pass(sim_group& group, pool_job alongside, void* alongside_context) n
     for (std::uint32_t g = 0; g < work.groups; ++g) work.masks[g] = 0;
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
-        brain_triple(group, i, triple);
-        if (same_triple(triple, identity_triple)) continue;  // the step would change nothing: no poke, no draw
-        being& b = group.beings[i];
-        // The poke's position is drawn even without a brain, so the seed
-        // advances the same either way.
-        const std::uint16_t where = random16(b.seed);
-        if (b.brain >= group.max_beings) continue;  // no_brain
-        const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
-        brain_cell_set(group, b.brain, where & grid_mask, what);
-        const std::uint32_t g = b.brain / brain_lanes;
-        const std::uint32_t lane = b.brain % brain_lanes;
+        if (!poke_being(group, i, triple)) continue;
+        const brain_ref block = group.beings[i].brain;
+        const std::uint32_t g = block / brain_lanes;
+        const std::uint32_t lane = block % brain_lanes;
         brain_lanes_set_triple(work.triples[g], lane, triple);
         work.masks[g] |= 1u << lane;
     }

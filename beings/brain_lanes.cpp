@@ -215,7 +215,8 @@ void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept
 
 // The last rows of a group with fewer lanes than Row, whose previous-grid
 // row has fewer than Row bytes of the group left: read through a copy of the
-// bytes that are there and written lane by lane. At most a few dozen rows.
+// bytes that are there and written lane by lane. Since Row is below twice
+// the lane count, that is the last row alone.
 template <std::size_t Row>
 void step_tail_cells(group_step& g, std::uint32_t first) noexcept {
     const std::size_t w = g.width;
@@ -255,7 +256,7 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
         return;
     }
     // Fewer lanes than Row: every lane past the last is kept, so the path
-    // with keep bytes. The rows from `whole` on are the tail.
+    // with keep bytes. The rows from `whole` on (the last one) are the tail.
     std::uint32_t whole = grid_cells;
     while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
     step_cells<true, Row, true, true, false>(g, 0, 1024);

@@ -30,6 +30,17 @@ bool make_full_world(std::uint16_t& next) {
     return true;
 }
 
+// A full world on the benchmark's thread count (its argument), or null when
+// no arena could be made (the benchmark is then skipped).
+sim_group* full_world_on_threads(benchmark::State& state, std::uint16_t& next) {
+    if (!make_full_world(next)) {
+        state.SkipWithError("no arena");
+        return nullptr;
+    }
+    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
+    return &sim_group_get();
+}
+
 // The thread counts a full world is measured on, in real time (the pool's
 // threads work while the timing thread waits).
 void on_one_to_eight_threads(benchmark::internal::Benchmark* b) {
@@ -67,12 +78,9 @@ BENCHMARK(BM_brain_pass_full_world_baseline)->Unit(benchmark::kMillisecond);
 
 void BM_brain_pass_full_world(benchmark::State& state) {
     std::uint16_t next = 0;
-    if (!make_full_world(next)) {
-        state.SkipWithError("no arena");
-        return;
-    }
-    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
-    sim_group& g = sim_group_get();
+    sim_group* world = full_world_on_threads(state, next);
+    if (!world) return;
+    sim_group& g = *world;
     for (auto _ : state) {
         brain_pass(g);
         benchmark::ClobberMemory();
@@ -86,12 +94,9 @@ BENCHMARK(BM_brain_pass_full_world)->Apply(on_one_to_eight_threads);
 // A full world kept full: beings that die are replaced outside the timing.
 void BM_sim_cycle_full_world(benchmark::State& state) {
     std::uint16_t next = 0;
-    if (!make_full_world(next)) {
-        state.SkipWithError("no arena");
-        return;
-    }
-    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
-    sim_group& g = sim_group_get();
+    sim_group* world = full_world_on_threads(state, next);
+    if (!world) return;
+    sim_group& g = *world;
     std::uint32_t ticks = 0;
     double being_cycles = 0;
     for (auto _ : state) {
@@ -138,12 +143,9 @@ BENCHMARK(BM_sim_cycle_new_world)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benc
 // of a full world; the terrain view's strips share out over the threads.
 void BM_draw_frame(benchmark::State& state) {
     std::uint16_t next = 0;
-    if (!make_full_world(next)) {
-        state.SkipWithError("no arena");
-        return;
-    }
-    sim_threads_set(static_cast<std::uint32_t>(state.range(0)));
-    sim_group& g = sim_group_get();
+    sim_group* world = full_world_on_threads(state, next);
+    if (!world) return;
+    sim_group& g = *world;
     for (auto _ : state) {
         draw_frame(g, 1);
         benchmark::ClobberMemory();

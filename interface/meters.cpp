@@ -130,15 +130,12 @@ void draw_meters(sim_group& group) noexcept {
 }
 
 void draw_weather_overlay(sim_group& group) noexcept {
-    // Each pixel is chosen without a branch: cloud and rain lie at random.
-    std::uint8_t* map = group.screen_base + map_buffer_at;
+    map_pen pen{group.screen_base + map_buffer_at, overlay_colour};
     for (std::int32_t wy = 0; wy < 128; ++wy) {
         for (std::int32_t wx = 0; wx < 128; ++wx) {
             const std::int32_t p = weather_pressure(group.weather, wx, wy);
-            std::uint8_t& cloud = map[(2 * wx + 1) | ((2 * wy + 1) << 8)];
-            std::uint8_t& rain = map[(2 * wx) | ((2 * wy) << 8)];
-            cloud = p > cloud_pressure ? overlay_colour : cloud;
-            rain = p > rain_pressure ? overlay_colour : rain;
+            if (p > cloud_pressure) plot_map(2 * wx + 1, 2 * wy + 1, &pen);
+            if (p > rain_pressure) plot_map(2 * wx, 2 * wy, &pen);
         }
     }
 }

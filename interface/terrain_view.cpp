@@ -41,7 +41,7 @@ struct terrain_frame {
 
 // Columns are drawn in strips of 64: a strip's bytes of a row are one 64-byte
 // line of the (64-byte aligned) buffer, so strips drawn at once on several
-// threads never share a line. Each column reads only the land and the map.
+// threads never share a line. Each column reads only the cells' table.
 constexpr std::int32_t strip_columns = 64;
 
 // A strip's run starts: row r of the strip at [(r + 1) * strip_columns], its

@@ -19,21 +19,15 @@
 
 #include "shell/common/file_commands.h"
 #include "shell_fakes.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fake::call;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test_files::put;
+using test_files::slurp;
 
 struct FileCommands : ::testing::Test {
     fs::path dir;

@@ -1,283 +1,26 @@
-// The lane-interleaved brain kernel: the in-place cellular step of up to 16
-// brains at once, one row (one cell of every lane) at a time, in index order.
-// Each lane sees exactly the sequential rule; only independent brains share a row.
+// The lane-interleaved brain kernel's entry points: the kernel built for any
+// processor of the target, and the choice, made once, of the fastest build
+// this processor can run.
 #include "beings/brain_lanes.h"
 
-#include <cstring>
-#include <type_traits>
+#include "beings/brain_lanes_kernel.h"
 
-// The vectors below are passed and returned between functions that are all
-// inlined; the ABI note for a build without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(TARVOLEN_AVX2_KERNEL)
+// brain_lanes_avx2.cpp: the same kernel built for processors with AVX2.
+void brain_lanes_step_avx2(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
+                           std::uint32_t step_mask) noexcept;
+#endif
 
 namespace {
 
-constexpr std::uint32_t grid_cells = 32768;
-constexpr std::uint32_t grid_mask = grid_cells - 1;  // one ring of 32768 cells
+using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
 
-// A row of 16 lanes as bytes, and widened to 16 bits. Vectors of the
-// compiler (GCC and Clang): the arithmetic is the plain unsigned arithmetic
-// of each element, wrapping at 2^16, and maps onto the machine's vector
-// registers whatever it has, without the vectoriser's guesswork.
-using row_bytes = std::uint8_t __attribute__((vector_size(16)));
-using row_words = std::uint16_t __attribute__((vector_size(32)));
-using row_signed_words = std::int16_t __attribute__((vector_size(32)));
-
-// The first Row bytes of a row (Row = 1, 2, 4 or 8) as the first element of
-// a vector: read and written by single loads and stores, never through a
-// copy in memory (a narrow store read back wide would stall). A single byte
-// travels as a 16-bit element, which every vector unit can insert directly.
-template <std::size_t Row>
-struct row_piece {
-    static_assert(Row == 1 || Row == 2 || Row == 4 || Row == 8);
-    using element = std::conditional_t<Row == 8, std::uint64_t,
-                                       std::conditional_t<Row == 4, std::uint32_t, std::uint16_t>>;
-    typedef element pieces __attribute__((vector_size(16)));
-};
-
-// Reads the first Row bytes of a row at `at`; the lanes past them are 0.
-template <std::size_t Row>
-[[gnu::always_inline]] inline row_bytes load_row(const std::uint8_t* at) noexcept {
-    if constexpr (Row == 16) {
-        row_bytes v;
-        std::memcpy(&v, at, Row);
-        return v;
-    } else {
-        typename row_piece<Row>::element e = 0;
-        std::memcpy(&e, at, Row);  // the row's bytes first, in order; the rest 0
-        typename row_piece<Row>::pieces v{};
-        v[0] = e;
-        return reinterpret_cast<row_bytes>(v);
-    }
-}
-
-template <std::size_t Row>
-[[gnu::always_inline]] inline void store_row(std::uint8_t* at, row_bytes v) noexcept {
-    if constexpr (Row == 16) {
-        std::memcpy(at, &v, Row);
-    } else {
-        const typename row_piece<Row>::element e = reinterpret_cast<typename row_piece<Row>::pieces>(v)[0];
-        std::memcpy(at, &e, Row);
-    }
-}
-
-[[gnu::always_inline]] inline row_words widen(row_bytes v) noexcept { return __builtin_convertvector(v, row_words); }
-
-// The lanes' constants as vectors, read once per run of cells.
-struct row_constants {
-    row_words high[3];
-    row_words low[3];
-    row_bytes keep;  // 0xFF in a lane that keeps its bytes, else 0
-};
-
-row_constants constants_of(const brain_lane_triples& t, const std::uint8_t* keep) noexcept {
-    row_constants k{};
-    for (int j = 0; j < 3; ++j) {
-        std::memcpy(&k.high[j], t.high[j], sizeof(row_words));
-        std::memcpy(&k.low[j], t.low[j], sizeof(row_words));
-    }
-    std::memcpy(&k.keep, keep, sizeof(row_bytes));
-    return k;
-}
-
-// One row's results: the new current and previous rows, and every lane's new
-// value before the keep choice, the next row's `left` (a kept lane's chain
-// leads only to bytes it keeps, so the choice stays off the chain).
-struct row_result {
-    row_bytes cur;
-    row_bytes prev;
-    row_bytes left;
-};
-
-// One row: the new cells of every lane from the row's neighbours. `left` is
-// cell i - 1 as just computed (kept in a register, it carries the chain);
-// `up` (i - 32) and `front` (i - 1024) already hold new values, `right`,
-// `down` and `back` old ones, except across the ring's end where the rule
-// says otherwise and the caller's indices take care of it. `cur` and `prev`
-// are the row's current and previous cells. With Keep, lanes whose keep byte
-// is 0xFF get their bytes back unchanged.
-template <bool Keep>
-[[gnu::always_inline]] inline row_result step_row(const row_constants& k, row_bytes left, row_bytes right,
-                                                  row_bytes up, row_bytes down, row_bytes front, row_bytes back,
-                                                  row_bytes cur, row_bytes prev) noexcept {
-    // 16-bit arithmetic (see brain_lane_triples). The products are what
-    // limits the speed, so the six neighbours are summed first and
-    // multiplied once; the cell just computed joins the sum last.
-    const row_words rest = widen(right) + widen(up) + widen(down) + widen(front) + widen(back);
-    const row_words c = widen(cur);
-    const row_words p = widen(prev);
-    const row_words high_rest = k.high[1] * c - k.high[2] * p;
-    const row_words low_rest = k.low[1] * c - k.low[2] * p;
-    const row_words sum = widen(left) + rest;
-    const row_words high = k.high[0] * sum + high_rest;
-    const row_signed_words low = reinterpret_cast<row_signed_words>(k.low[0] * sum + low_rest);
-    const row_words total = high + reinterpret_cast<row_words>(low >> 2);
-    const row_bytes fresh = __builtin_convertvector(total >> 8, row_bytes);
-    if constexpr (Keep) {
-        return {(cur & k.keep) | (fresh & ~k.keep), (prev & k.keep) | (cur & ~k.keep), fresh};
-    } else {
-        return {fresh, cur, fresh};
-    }
-}
-
-// One group being stepped: its two grids, its lane count, the lanes'
-// constants and keep bytes, and the chain: cell i - 1 of every lane as just
-// computed, carried from one run of cells to the next.
-struct group_step {
-    std::uint8_t* cur;
-    std::uint8_t* prev;
-    std::size_t width;
-    const brain_lane_triples* triples;
-    const std::uint8_t* keep;
-    std::uint8_t left[brain_lanes];
-};
-
-// Writes the first `width` bytes (fewer than a full row) of a row, in pieces
-// of 8, 4, 2 and 1 bytes, so that no byte past the group's last lane is touched.
-template <std::size_t Row>
-[[gnu::always_inline]] inline void store_narrow_row(std::uint8_t* to, const std::uint8_t* row,
-                                                    std::size_t width) noexcept {
-    std::size_t at = 0;
-    if (Row > 8 && (width & 8u)) {
-        std::memcpy(to + at, row + at, 8);
-        at += 8;
-    }
-    if (Row > 4 && (width & 4u)) {
-        std::memcpy(to + at, row + at, 4);
-        at += 4;
-    }
-    if (Row > 2 && (width & 2u)) {
-        std::memcpy(to + at, row + at, 2);
-        at += 2;
-    }
-    if (Row > 1 && (width & 1u)) to[at] = row[at];
-}
-
-// Rows are read and written Row bytes at a time: 16, 8, 4, 2 or 1, the
-// least of these that holds the group's lanes. When the group has fewer
-// lanes than that (Overlap), the bytes past its last lane belong to the rows
-// that follow, which have not been reached: they are computed as kept lanes
-// and written back exactly as read. Such a group's current row and its
-// previous-grid row are read once, before the row before them is written,
-// and carried, so that no read overlaps the write just made (which would
-// stall it); since Row is below twice the lane count, the row after next
-// does not overlap that write either.
-//
-// Cells first..last - 1 of a group, in order. Low: i - 1, i - 32 and i - 1024
-// may wrap to the end; High: i + 1, i + 32 and i + 1024 may wrap to the start.
-template <bool Keep, std::size_t Row, bool Overlap, bool Low, bool High>
-void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept {
-    const std::size_t w = Overlap ? g.width : Row;
-    const row_constants k = constants_of(*g.triples, g.keep);
-    const std::uint8_t* cur = g.cur;
-    // The chain and the carried rows live in locals, not in `g`: stores
-    // through the rows' byte pointers could alias `g`, which would send them
-    // through memory every row.
-    row_bytes left = load_row<Row>(g.left);
-    row_bytes here{};
-    row_bytes here_prev{};
-    if constexpr (Overlap) {
-        here = load_row<Row>(g.cur + w * first);
-        here_prev = load_row<Row>(g.prev + w * first);
-    }
-    for (std::uint32_t i = first; i < last; ++i) {
-        const std::uint32_t up = Low ? (i - 32) & grid_mask : i - 32;
-        const std::uint32_t front = Low ? (i - 1024) & grid_mask : i - 1024;
-        const std::uint32_t right = High ? (i + 1) & grid_mask : i + 1;
-        const std::uint32_t down = High ? (i + 32) & grid_mask : i + 32;
-        const std::uint32_t back = High ? (i + 1024) & grid_mask : i + 1024;
-        std::uint8_t* row = g.cur + w * i;
-        std::uint8_t* row_prev = g.prev + w * i;
-        const row_bytes next = load_row<Row>(cur + w * right);
-        if constexpr (Overlap) {
-            const bool more = i + 1 < last;  // the next row is this run's
-            const row_bytes next_prev = more ? load_row<Row>(row_prev + w) : row_bytes{};
-            const row_result r = step_row<true>(k, left, next, load_row<Row>(cur + w * up),
-                                                load_row<Row>(cur + w * down), load_row<Row>(cur + w * front),
-                                                load_row<Row>(cur + w * back), here, here_prev);
-            store_row<Row>(row_prev, r.prev);
-            store_row<Row>(row, r.cur);
-            here = next;
-            here_prev = next_prev;
-            left = r.left;
-        } else {
-            const row_result r = step_row<Keep>(k, left, next, load_row<Row>(cur + w * up),
-                                                load_row<Row>(cur + w * down), load_row<Row>(cur + w * front),
-                                                load_row<Row>(cur + w * back), load_row<Row>(row),
-                                                load_row<Row>(row_prev));
-            store_row<Row>(row_prev, r.prev);
-            store_row<Row>(row, r.cur);
-            left = r.left;
-        }
-    }
-    store_row<Row>(g.left, left);
-}
-
-// The last rows of a group with fewer lanes than Row, whose previous-grid
-// row has fewer than Row bytes of the group left: read through a copy of the
-// bytes that are there and written lane by lane. Since Row is below twice
-// the lane count, that is the last row alone.
-template <std::size_t Row>
-void step_tail_cells(group_step& g, std::uint32_t first) noexcept {
-    const std::size_t w = g.width;
-    const std::size_t group_bytes = w * 2 * grid_cells;
-    const row_constants k = constants_of(*g.triples, g.keep);
-    const std::uint8_t* cur = g.cur;
-    row_bytes left = load_row<Row>(g.left);
-    for (std::uint32_t i = first; i < grid_cells; ++i) {
-        const std::uint32_t right = (i + 1) & grid_mask;
-        const std::uint32_t down = (i + 32) & grid_mask;
-        const std::uint32_t back = (i + 1024) & grid_mask;
-        std::uint8_t* row = g.cur + w * i;
-        std::uint8_t* row_prev = g.prev + w * i;
-        row_bytes prev{};
-        std::memcpy(&prev, row_prev, group_bytes - w * (grid_cells + i));
-        const row_result r = step_row<true>(k, left, load_row<Row>(cur + w * right), load_row<Row>(cur + w * (i - 32)),
-                                            load_row<Row>(cur + w * down), load_row<Row>(cur + w * (i - 1024)),
-                                            load_row<Row>(cur + w * back), load_row<Row>(row), prev);
-        std::uint8_t out[2][Row];
-        std::memcpy(out[0], &r.prev, Row);
-        std::memcpy(out[1], &r.cur, Row);
-        store_narrow_row<Row>(row_prev, out[0], w);
-        store_narrow_row<Row>(row, out[1], w);
-        left = r.left;
-    }
-}
-
-template <bool Keep, std::size_t Row>
-void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
-                const std::uint8_t* keep) noexcept {
-    group_step g{group, group + width * grid_cells, width, &t, keep, {}};
-    std::memcpy(g.left, group + width * grid_mask, Row);  // cell 32767, still old
-    if (width == Row) {
-        step_cells<Keep, Row, false, true, false>(g, 0, 1024);
-        step_cells<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024);
-        step_cells<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells);
-        return;
-    }
-    // Fewer lanes than Row: every lane past the last is kept, so the path
-    // with keep bytes. The rows from `whole` on (the last one) are the tail.
-    std::uint32_t whole = grid_cells;
-    while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
-    step_cells<true, Row, true, true, false>(g, 0, 1024);
-    step_cells<true, Row, true, false, false>(g, 1024, grid_cells - 1024);
-    step_cells<true, Row, true, false, true>(g, grid_cells - 1024, whole);
-    step_tail_cells<Row>(g, whole);
-}
-
-template <bool Keep>
-void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
-                    const std::uint8_t* keep) noexcept {
-    if (width > 8)
-        step_group<Keep, 16>(group, width, t, keep);
-    else if (width > 4)
-        step_group<Keep, 8>(group, width, t, keep);
-    else if (width > 2)
-        step_group<Keep, 4>(group, width, t, keep);
-    else if (width == 2)
-        step_group<Keep, 2>(group, width, t, keep);
-    else
-        step_group<Keep, 1>(group, width, t, keep);
+step_function fastest_step() noexcept {
+#if defined(TARVOLEN_AVX2_KERNEL)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return brain_lanes_step_avx2;
+#endif
+    return step_lanes;
 }
 
 }  // namespace
@@ -292,16 +35,11 @@ void brain_lanes_set_triple(brain_lane_triples& triples, std::uint32_t lane, con
 
 void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                       std::uint32_t step_mask) noexcept {
-    if (width == 0 || width > brain_lanes) return;
-    const std::uint32_t every_lane = width == brain_lanes ? 0xFFFFFFFFu : (1u << width) - 1u;
-    step_mask &= every_lane;
-    if (step_mask == 0) return;
-    // keep[l] is 0xFF for a lane that does not step: masked out, or past the
-    // group's last lane.
-    std::uint8_t keep[brain_lanes];
-    for (std::uint32_t l = 0; l < brain_lanes; ++l) keep[l] = (step_mask >> l) & 1u ? 0 : 0xFF;
-    if (step_mask == every_lane)
-        step_any_group<false>(group, width, triples, keep);
-    else
-        step_any_group<true>(group, width, triples, keep);
+    static const step_function step = fastest_step();
+    step(group, width, triples, step_mask);
+}
+
+void brain_lanes_step_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
+                               std::uint32_t step_mask) noexcept {
+    step_lanes(group, width, triples, step_mask);
 }

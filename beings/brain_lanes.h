@@ -37,6 +37,12 @@ void brain_lanes_set_triple(brain_lane_triples& triples, std::uint32_t lane, con
 void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                       std::uint32_t step_mask) noexcept;
 
+// The same step by the kernel built for any processor of the target.
+// brain_lanes_step runs a faster build when this processor has one (AVX2 on
+// x86); the results are the same, which the tests check on both.
+void brain_lanes_step_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
+                               std::uint32_t step_mask) noexcept;
+
 // Where a block of a region of `blocks` brain blocks lies when the region is
 // laid out in groups of brain_lanes lanes: block b is lane b % 16 of group
 // b / 16, and the last group holds the blocks that remain (blocks % 16 lanes)

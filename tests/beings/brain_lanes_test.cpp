@@ -54,32 +54,40 @@ std::vector<std::array<std::uint16_t, 3>> test_triples(std::mt19937& rng) {
 TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
     const lanes_case cases[] = {
         {16, 0xFFFFu}, {16, 0x5AA5u}, {16, 0x8001u}, {16, 0},   {15, 0x7FFF}, {11, 0x07FF}, {11, 0x03F7},
-        {8, 0xFF},     {8, 0x7E},     {7, 0x7F},     {7, 0x55}, {5, 0x1F},    {1, 1},       {2, 2},
+        {8, 0xFF},     {8, 0x7E},     {7, 0x7F},     {7, 0x55}, {5, 0x1F},    {4, 0xB},     {3, 0x7},
+        {1, 1},        {2, 2},
     };
+    // The kernel in use and the one built for any processor (the same one
+    // where this processor has no faster build).
+    using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
+    const step_function kernels[] = {brain_lanes_step, brain_lanes_step_portable};
     std::mt19937 rng(12345);
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << tc.width << " mask " << std::hex << tc.mask);
-        const auto triples = test_triples(rng);
-        // Separate brains, and the same brains interleaved into a group of
-        // exactly width * 65536 bytes (so a read past the end is caught).
-        std::vector<std::vector<std::uint8_t>> plain(tc.width, std::vector<std::uint8_t>(brain_bytes));
-        std::vector<std::uint8_t> group(static_cast<std::size_t>(tc.width) * brain_bytes);
-        brain_lane_triples lt{};
-        for (std::uint32_t l = 0; l < tc.width; ++l) {
-            for (auto& b : plain[l]) b = static_cast<std::uint8_t>(rng());
-            for (std::uint32_t i = 0; i < brain_bytes; ++i) group[brain_lanes_offset(tc.width, l, i)] = plain[l][i];
-            brain_lanes_set_triple(lt, l, triples[l].data());
-        }
-        for (int step = 0; step < 3; ++step) {
-            brain_lanes_step(group.data(), tc.width, lt, tc.mask);
-            for (std::uint32_t l = 0; l < tc.width; ++l)
-                if ((tc.mask >> l) & 1u) reference_step(plain[l].data(), triples[l].data());
-        }
-        for (std::uint32_t l = 0; l < tc.width; ++l) {
-            std::uint32_t differ = 0;
-            for (std::uint32_t i = 0; i < brain_bytes; ++i)
-                differ += group[brain_lanes_offset(tc.width, l, i)] != plain[l][i];
-            EXPECT_EQ(differ, 0u) << "lane " << l;
+    for (const step_function kernel : kernels) {
+        for (const auto& tc : cases) {
+            SCOPED_TRACE(testing::Message() << (kernel == brain_lanes_step ? "in use" : "portable") << ", width "
+                                            << tc.width << " mask " << std::hex << tc.mask);
+            const auto triples = test_triples(rng);
+            // Separate brains, and the same brains interleaved into a group of
+            // exactly width * 65536 bytes (so a read past the end is caught).
+            std::vector<std::vector<std::uint8_t>> plain(tc.width, std::vector<std::uint8_t>(brain_bytes));
+            std::vector<std::uint8_t> group(static_cast<std::size_t>(tc.width) * brain_bytes);
+            brain_lane_triples lt{};
+            for (std::uint32_t l = 0; l < tc.width; ++l) {
+                for (auto& b : plain[l]) b = static_cast<std::uint8_t>(rng());
+                for (std::uint32_t i = 0; i < brain_bytes; ++i) group[brain_lanes_offset(tc.width, l, i)] = plain[l][i];
+                brain_lanes_set_triple(lt, l, triples[l].data());
+            }
+            for (int step = 0; step < 3; ++step) {
+                kernel(group.data(), tc.width, lt, tc.mask);
+                for (std::uint32_t l = 0; l < tc.width; ++l)
+                    if ((tc.mask >> l) & 1u) reference_step(plain[l].data(), triples[l].data());
+            }
+            for (std::uint32_t l = 0; l < tc.width; ++l) {
+                std::uint32_t differ = 0;
+                for (std::uint32_t i = 0; i < brain_bytes; ++i)
+                    differ += group[brain_lanes_offset(tc.width, l, i)] != plain[l][i];
+                EXPECT_EQ(differ, 0u) << "lane " << l;
+            }
         }
     }
 }

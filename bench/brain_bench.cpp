@@ -1,6 +1,7 @@
 // Speed of the brain step: the straightforward sequential rule (the baseline),
 // the engine's plain step of one contiguous block, and the lane-interleaved
-// kernel, in cell updates per second.
+// kernel, in cell updates per second. The kernel runs twice: the build in use
+// on this processor (AVX2 where it has it) and the build for any processor.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,33 +45,37 @@ void BM_brain_step_plain(benchmark::State& state) {
 }
 BENCHMARK(BM_brain_step_plain);
 
-void BM_brain_step_lanes(benchmark::State& state) {
+using lanes_step = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
+
+void BM_brain_step_lanes(benchmark::State& state, lanes_step step) {
     auto group = random_bytes(static_cast<std::size_t>(brain_lanes) * brain_bytes);
     brain_lane_triples t{};
     for (std::uint32_t l = 0; l < brain_lanes; ++l) brain_lanes_set_triple(t, l, awake_triple);
     for (auto _ : state) {
-        brain_lanes_step(group.data(), brain_lanes, t, 0xFFFFFFFFu);
+        step(group.data(), brain_lanes, t, 0xFFFFFFFFu);
         benchmark::ClobberMemory();
     }
     state.counters["cells/s"] =
         benchmark::Counter(32768.0 * brain_lanes * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_brain_step_lanes);
+BENCHMARK_CAPTURE(BM_brain_step_lanes, in_use, brain_lanes_step);
+BENCHMARK_CAPTURE(BM_brain_step_lanes, portable, brain_lanes_step_portable);
 
 // A partial group as the last group of a full world's region (151 blocks:
 // 7 lanes, 6 of them stepping).
-void BM_brain_step_lanes_partial(benchmark::State& state) {
+void BM_brain_step_lanes_partial(benchmark::State& state, lanes_step step) {
     const std::uint32_t width = 151 % brain_lanes;
     auto group = random_bytes(static_cast<std::size_t>(width) * brain_bytes);
     brain_lane_triples t{};
     for (std::uint32_t l = 0; l < width; ++l) brain_lanes_set_triple(t, l, awake_triple);
     for (auto _ : state) {
-        brain_lanes_step(group.data(), width, t, (1u << (width - 1)) - 1u);  // one lane masked
+        step(group.data(), width, t, (1u << (width - 1)) - 1u);  // one lane masked
         benchmark::ClobberMemory();
     }
     state.counters["cells/s"] =
         benchmark::Counter(32768.0 * (width - 1) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_brain_step_lanes_partial);
+BENCHMARK_CAPTURE(BM_brain_step_lanes_partial, in_use, brain_lanes_step);
+BENCHMARK_CAPTURE(BM_brain_step_lanes_partial, portable, brain_lanes_step_portable);
 
 }  // namespace

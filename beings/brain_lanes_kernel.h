@@ -161,6 +161,19 @@ template <std::size_t Row>
     else return c;
 }
 
+template <std::size_t Row>
+[[gnu::always_inline]] inline row_words<Row> chain_words(row_chain<Row> c) noexcept {
+    if constexpr (one_register<row_words<Row>>) return c;
+    else return widen<Row>(c);
+}
+
+// The chain on to the next row from a row's new values, as words and bytes.
+template <std::size_t Row>
+[[gnu::always_inline]] inline row_chain<Row> chain_of(row_words<Row> fresh, row_bytes out) noexcept {
+    if constexpr (one_register<row_words<Row>>) return fresh;
+    else return out;
+}
+
 // An empty barrier: the compiler must take `v` as computed here. It keeps
 // the products of the row's other cells apart from the product of `left`,
 // which it would otherwise fold back into one product of their sum, one
@@ -211,10 +224,10 @@ struct row_result {
 // says otherwise and the caller's indices take care of it. `cur` and `prev`
 // are the row's current and previous cells. With Keep, lanes whose keep byte
 // is 0xFF get their bytes back unchanged.
-template <bool Keep, std::size_t Row, typename Bytes = row_bytes, typename Words = row_words<Row>>
-[[gnu::always_inline]] inline row_result<Row> step_row(const row_constants<Row>& k, row_chain<Row> chain, Bytes right, Bytes up,
-                                                       Bytes down, Bytes front, Bytes back, Bytes cur,
-                                                       Bytes prev) noexcept {
+template <bool Keep, std::size_t Row>
+[[gnu::always_inline]] inline row_result<Row> step_row(const row_constants<Row>& k, row_chain<Row> chain,
+                                                       row_bytes right, row_bytes up, row_bytes down, row_bytes front,
+                                                       row_bytes back, row_bytes cur, row_bytes prev) noexcept {
     // 16-bit arithmetic (see brain_lane_triples). The chain from one row's
     // `left` to the next limits the speed, so where the registers allow,
     // all that does not depend on `left` is summed apart; on the chain
@@ -222,13 +235,12 @@ template <bool Keep, std::size_t Row, typename Bytes = row_bytes, typename Words
     // the final shift. The low part is a small exact signed number (its
     // constants are 0..3), so taking its product in two pieces changes
     // nothing.
+    using Words = row_words<Row>;
     using signed_words = typename row_types<Row>::signed_words;
+    const Words left = chain_words<Row>(chain);
     const Words rest = widen<Row>(right) + widen<Row>(up) + widen<Row>(down) + widen<Row>(front) + widen<Row>(back);
     const Words c = widen<Row>(cur);
     const Words p = widen<Row>(prev);
-    Words left;
-    if constexpr (one_register<Words>) left = chain;
-    else left = widen<Row>(chain);
     Words high;
     signed_words low;
     if constexpr (one_register<Words>) {
@@ -244,10 +256,8 @@ template <bool Keep, std::size_t Row, typename Bytes = row_bytes, typename Words
         low = reinterpret_cast<signed_words>(k.low[0] * sum + (k.low[1] * c - k.low[2] * p));
     }
     const Words fresh = (high + reinterpret_cast<Words>(low >> 2)) >> 8;  // 0..255
-    const Bytes out = narrow<Row>(fresh);
-    row_chain<Row> next;
-    if constexpr (one_register<Words>) next = fresh;
-    else next = out;
+    const row_bytes out = narrow<Row>(fresh);
+    const row_chain<Row> next = chain_of<Row>(fresh, out);
     if constexpr (Keep) {
         return {(cur & k.keep) | (out & ~k.keep), (prev & k.keep) | (cur & ~k.keep), next};
     } else {
@@ -327,19 +337,19 @@ void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept
         if constexpr (Overlap) {
             const bool more = i + 1 < last;  // the next row is this run's
             const row_bytes next_prev = more ? load_row<Row>(row_prev + w) : row_bytes{};
-            const row_result<Row> r = step_row<true, Row>(k, left, next, load_row<Row>(cur + w * up),
-                                                load_row<Row>(cur + w * down), load_row<Row>(cur + w * front),
-                                                load_row<Row>(cur + w * back), here, here_prev);
+            const row_result<Row> r =
+                step_row<true, Row>(k, left, next, load_row<Row>(cur + w * up), load_row<Row>(cur + w * down),
+                                    load_row<Row>(cur + w * front), load_row<Row>(cur + w * back), here, here_prev);
             store_row<Row>(row_prev, r.prev);
             store_row<Row>(row, r.cur);
             here = next;
             here_prev = next_prev;
             left = r.left;
         } else {
-            const row_result<Row> r = step_row<Keep, Row>(k, left, next, load_row<Row>(cur + w * up),
-                                                load_row<Row>(cur + w * down), load_row<Row>(cur + w * front),
-                                                load_row<Row>(cur + w * back), load_row<Row>(row),
-                                                load_row<Row>(row_prev));
+            const row_result<Row> r =
+                step_row<Keep, Row>(k, left, next, load_row<Row>(cur + w * up), load_row<Row>(cur + w * down),
+                                    load_row<Row>(cur + w * front), load_row<Row>(cur + w * back),
+                                    load_row<Row>(row), load_row<Row>(row_prev));
             store_row<Row>(row_prev, r.prev);
             store_row<Row>(row, r.cur);
             left = r.left;
@@ -367,9 +377,10 @@ void step_tail_cells(group_step& g, std::uint32_t first) noexcept {
         std::uint8_t* row_prev = g.prev + w * i;
         row_bytes prev{};
         std::memcpy(&prev, row_prev, group_bytes - w * (grid_cells + i));
-        const row_result<Row> r = step_row<true, Row>(k, left, load_row<Row>(cur + w * right), load_row<Row>(cur + w * (i - 32)),
-                                            load_row<Row>(cur + w * down), load_row<Row>(cur + w * (i - 1024)),
-                                            load_row<Row>(cur + w * back), load_row<Row>(row), prev);
+        const row_result<Row> r =
+            step_row<true, Row>(k, left, load_row<Row>(cur + w * right), load_row<Row>(cur + w * (i - 32)),
+                                load_row<Row>(cur + w * down), load_row<Row>(cur + w * (i - 1024)),
+                                load_row<Row>(cur + w * back), load_row<Row>(row), prev);
         std::uint8_t out[2][Row];
         std::memcpy(out[0], &r.prev, Row);
         std::memcpy(out[1], &r.cur, Row);

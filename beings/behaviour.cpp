@@ -85,30 +85,74 @@ struct partner_search {
 constexpr std::uint32_t no_partner = std::numeric_limits<std::uint32_t>::max();
 constexpr partner_search search_start{std::numeric_limits<std::uint32_t>::max(), no_partner, 0};
 
+// The seeker's facing as the sight test takes it: a vector of length about
+// 53 (-53..52 on each axis).
+std::int32_t sight_facing_x(std::uint8_t facing) noexcept { return floor_shift(cosine_of(facing), 9); }
+std::int32_t sight_facing_y(std::uint8_t facing) noexcept { return floor_shift(sine_of(facing), 9); }
+
+// True when a point (dx, dy) world units from a being facing (gx, gy) lies
+// behind it, in whole cells: the sight test's first check, and a point
+// behind is never seen. Products stay within 53 * 1024 in magnitude.
+bool behind(std::int32_t gx, std::int32_t gy, std::int32_t dx, std::int32_t dy) noexcept {
+    return gx * floor_shift(dx, 6) + gy * floor_shift(dy, 6) < 0;
+}
+
 // Carries the search of the being in slot index on up to slot end - 1: the
 // nearest visible being of the other sex gene, the lowest slot among equals;
 // the sight test is made only for a candidate nearer than the best so far.
 // Reads the locations and genetics of the candidates, the seeker's location,
 // facing and genetics, and the land; writes nothing but the search.
+//
+// That is the visible candidate with the least (squared distance, slot)
+// below the best so far. No candidate behind the seeker is visible, so the
+// least of those in front is found first, without a sight test: when there
+// is none, nothing changes, and when it is visible, it is the answer. Only
+// when it is hidden do the candidates go through the sight test in slot
+// order, as the rule takes them.
 void search_partners(const sim_group& group, std::uint32_t index, std::uint32_t end, partner_search& search) noexcept {
     const being& self = group.beings[index];
     const std::int32_t x = self.location_x;
     const std::int32_t y = self.location_y;
     const std::uint32_t own_sex = self.genetics & 3u;
-    for (std::uint32_t j = search.next; j < end; ++j) {
-        if (j == index) continue;
-        const being& other = group.beings[j];
-        if ((other.genetics & 3u) == own_sex) continue;
-        // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
+    const std::int32_t gx = sight_facing_x(self.facing);
+    const std::int32_t gy = sight_facing_y(self.facing);
+    const std::uint32_t first = search.next;
+    if (end > search.next) search.next = end;
+
+    // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
+    const auto squared_distance = [&](const being& other) noexcept {
         const auto ddx = static_cast<std::uint32_t>(x - std::int32_t{other.location_x});
         const auto ddy = static_cast<std::uint32_t>(y - std::int32_t{other.location_y});
-        const std::uint32_t d2 = ddx * ddx + ddy * ddy;
+        return ddx * ddx + ddy * ddy;
+    };
+    std::uint32_t nearest_d2 = search.best;
+    std::uint32_t nearest = no_partner;
+    for (std::uint32_t j = first; j < end; ++j) {
+        const being& other = group.beings[j];
+        if (j == index || (other.genetics & 3u) == own_sex) continue;
+        const std::uint32_t d2 = squared_distance(other);
+        if (d2 < nearest_d2 &&
+            !behind(gx, gy, std::int32_t{other.location_x} - x, std::int32_t{other.location_y} - y)) {
+            nearest_d2 = d2;
+            nearest = j;
+        }
+    }
+    if (nearest == no_partner) return;
+    const being& chosen = group.beings[nearest];
+    if (line_of_sight(group, index, chosen.location_x, chosen.location_y) == 1) {
+        search.best = nearest_d2;
+        search.partner = nearest;
+        return;
+    }
+    for (std::uint32_t j = first; j < end; ++j) {
+        const being& other = group.beings[j];
+        if (j == index || (other.genetics & 3u) == own_sex) continue;
+        const std::uint32_t d2 = squared_distance(other);
         if (d2 < search.best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
             search.best = d2;
             search.partner = j;
         }
     }
-    if (end > search.next) search.next = end;
 }
 
 // The partner searches of the pass, made before the first turn for the beings
@@ -193,10 +237,8 @@ std::int32_t line_of_sight(const sim_group& group, std::uint32_t index, std::uin
     std::int32_t by = b.location_y;
     std::int32_t dx = std::int32_t{target_x} - bx;
     std::int32_t dy = std::int32_t{target_y} - by;
-    const std::int32_t gx = floor_shift(cosine_of(b.facing), 9);  // -53..52
-    const std::int32_t gy = floor_shift(sine_of(b.facing), 9);
     if (dx == 0 && dy == 0) return 1;
-    if (gx * floor_shift(dx, 6) + gy * floor_shift(dy, 6) < 0) return 0;  // behind the being
+    if (behind(sight_facing_x(b.facing), sight_facing_y(b.facing), dx, dy)) return 0;
 
     // From here in cells.
     bx = floor_shift(bx, 6);

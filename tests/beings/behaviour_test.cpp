@@ -2,6 +2,8 @@
 // wobble, line of sight, seeking and mating, wandering, eating and speed.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "beings/behaviour.h"
 #include "beings/brain.h"
 #include "world_fixture.h"
@@ -201,6 +203,69 @@ TEST(Behaviour, ThePartnerIsTheNearestVisibleOne) {
     being_behaviour(w.group, 0);
     EXPECT_EQ(w.slots[0].facing, turn_toward(3 * 64, 10 * 64, 0, 3));  // brain zero: no wobble
     EXPECT_EQ(w.slots[0].speaking, 1);
+}
+
+// The partner as the rule finds it: every slot in order, the sight test
+// made for each candidate nearer than the best so far.
+constexpr std::uint32_t rule_no_partner = 0xFFFFFFFFu;
+std::uint32_t rule_partner(const sim_group& group, std::uint32_t index) {
+    const being& self = group.beings[index];
+    std::uint32_t best = 0xFFFFFFFFu;
+    std::uint32_t partner = rule_no_partner;
+    for (std::uint32_t j = 0; j < group.number_beings; ++j) {
+        const being& other = group.beings[j];
+        if (j == index || (other.genetics & 3u) == (self.genetics & 3u)) continue;
+        const auto ddx = static_cast<std::uint32_t>(std::int32_t{self.location_x} - other.location_x);
+        const auto ddy = static_cast<std::uint32_t>(std::int32_t{self.location_y} - other.location_y);
+        const std::uint32_t d2 = ddx * ddx + ddy * ddy;
+        if (d2 < best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
+            best = d2;
+            partner = j;
+        }
+    }
+    return partner;
+}
+
+TEST(Behaviour, PartnerChoiceFollowsTheRuleOnRoughLand) {
+    // Rough land (sight often blocked), beings crowded enough for many
+    // candidates, equal distances among them, all of one age so none mates.
+    std::mt19937 rng(2026);
+    std::uint32_t found = 0;
+    std::uint32_t none = 0;
+    for (int world = 0; world < 60; ++world) {
+        test_world w(48, 200);
+        for (std::int32_t cy = 80; cy < 120; ++cy)
+            for (std::int32_t cx = 80; cx < 120; ++cx) w.set_cell(cx, cy, static_cast<std::uint8_t>(128 + rng() % 128));
+        for (int k = 0; k < 48; ++k) {
+            // Every other one in the middle of a cell of a small square, so
+            // that many distances tie.
+            const bool on_grid = k % 2 == 0;
+            const auto x = static_cast<std::uint16_t>(on_grid ? cell_middle(96 + rng() % 8) : 90 * 64 + rng() % 1280);
+            const auto y = static_cast<std::uint16_t>(on_grid ? cell_middle(96 + rng() % 8) : 90 * 64 + rng() % 1280);
+            being& b = w.add(x, y, static_cast<std::uint16_t>(rng() % 4), static_cast<std::uint8_t>(rng()));
+            b.date_of_birth = w.land().date[0];
+        }
+        for (std::uint32_t i = 0; i < w.group.number_beings; ++i) {
+            const being before = w.slots[i];
+            const std::uint32_t partner = rule_partner(w.group, i);
+            being_behaviour(w.group, i);
+            SCOPED_TRACE(testing::Message() << "world " << world << " being " << i);
+            if (partner == rule_no_partner) {
+                ++none;
+                EXPECT_EQ(w.slots[i].speaking, 0);
+                continue;
+            }
+            ++found;
+            const being& mate = w.slots[partner];
+            EXPECT_EQ(w.slots[i].speaking, 1);
+            // Brains are zero, so the facing drifts by wobble(0) = 0.
+            EXPECT_EQ(w.slots[i].facing, turn_toward(std::int32_t{mate.location_x} - before.location_x,
+                                                     std::int32_t{mate.location_y} - before.location_y, before.facing, 3));
+        }
+    }
+    // Both outcomes occur often in these worlds.
+    EXPECT_GT(found, 500u);
+    EXPECT_GT(none, 500u);
 }
 
 TEST(Behaviour, ASwimmerWandersNeverEatsAndTargetsTwelve) {

@@ -11,8 +11,10 @@
 // Brains per group. In a group of `width` lanes (1 to 16), cell index i
 // (0..65535: the current grid, then the previous grid) of lane l lies at byte
 // width * i + l, so the bytes of one cell of every lane form one row.
-// Sixteen lanes give a full world ten groups, so the pass spreads over the
-// cores; 32 lanes step a little faster on one core but leave only five groups.
+// Sixteen lanes widened to 16 bits fill one AVX2 register, and a group costs
+// what its instructions cost, not what its lanes do: sixteen is the widest
+// group at the price of one, and gives a full world ten groups to share out
+// over the cores.
 inline constexpr std::uint32_t brain_lanes = 16;
 
 // Per-lane constants of the rule new = ((c0 S + (c1 + c2) c - c2 p) >> 10) & 255.

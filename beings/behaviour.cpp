@@ -119,23 +119,26 @@ void search_partners(const sim_group& group, std::uint32_t index, std::uint32_t 
     const std::uint32_t first = search.next;
     if (end > search.next) search.next = end;
 
-    // Plain differences, no wrap across the edges; squared in unsigned 32 bits.
-    const auto squared_distance = [&](const being& other) noexcept {
+    // A candidate's squared distance: plain differences, no wrap across the
+    // edges, squared in unsigned 32 bits; false for the seeker itself and a
+    // being of its own sex gene.
+    const auto candidate = [&](std::uint32_t j, std::uint32_t& d2) noexcept {
+        const being& other = group.beings[j];
+        if (j == index || (other.genetics & 3u) == own_sex) return false;
         const auto ddx = static_cast<std::uint32_t>(x - std::int32_t{other.location_x});
         const auto ddy = static_cast<std::uint32_t>(y - std::int32_t{other.location_y});
-        return ddx * ddx + ddy * ddy;
+        d2 = ddx * ddx + ddy * ddy;
+        return true;
     };
     std::uint32_t nearest_d2 = search.best;
     std::uint32_t nearest = no_partner;
     for (std::uint32_t j = first; j < end; ++j) {
+        std::uint32_t d2 = 0;
+        if (!candidate(j, d2) || d2 >= nearest_d2) continue;
         const being& other = group.beings[j];
-        if (j == index || (other.genetics & 3u) == own_sex) continue;
-        const std::uint32_t d2 = squared_distance(other);
-        if (d2 < nearest_d2 &&
-            !behind(gx, gy, std::int32_t{other.location_x} - x, std::int32_t{other.location_y} - y)) {
-            nearest_d2 = d2;
-            nearest = j;
-        }
+        if (behind(gx, gy, std::int32_t{other.location_x} - x, std::int32_t{other.location_y} - y)) continue;
+        nearest_d2 = d2;
+        nearest = j;
     }
     if (nearest == no_partner) return;
     const being& chosen = group.beings[nearest];
@@ -145,10 +148,10 @@ void search_partners(const sim_group& group, std::uint32_t index, std::uint32_t 
         return;
     }
     for (std::uint32_t j = first; j < end; ++j) {
+        std::uint32_t d2 = 0;
+        if (j == nearest || !candidate(j, d2) || d2 >= search.best) continue;  // nearest: known hidden
         const being& other = group.beings[j];
-        if (j == index || (other.genetics & 3u) == own_sex) continue;
-        const std::uint32_t d2 = squared_distance(other);
-        if (d2 < search.best && line_of_sight(group, index, other.location_x, other.location_y) == 1) {
+        if (line_of_sight(group, index, other.location_x, other.location_y) == 1) {
             search.best = d2;
             search.partner = j;
         }

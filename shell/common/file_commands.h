@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/common/file_access.h"
 #include "shell/common/shell_state.h"
 
 inline constexpr const char* file_error_caption = "Tarvolen File Error";
@@ -54,29 +55,4 @@ bool shell_save_as(shell_state& state) noexcept;
 // their name); a name shorter than four characters always receives it.
 void save_as_suffix(std::string& path);
 
-// Reads the file at path whole. Returns none and fills bytes, or the message
-// of the step that failed; a file above file_open_limit is refused with
-// message_too_large before anything is read, and anything but a plain file
-// (a folder, a named pipe, a device) with message_read.
-[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes) noexcept;
 
-// Replaces the file at path by the given bytes: writes a temporary file in the
-// same folder, flushes it to disk and renames it over path, so a failure at
-// any step leaves the old file as it was. A path that is a symbolic link has
-// its target replaced. A new file gets the permissions 0666 less the umask,
-// a replaced one keeps its own. Returns none, or the failing step's message.
-// What replacing the file at path needs, shared by every writer that
-// replaces a file through a temporary one: the path to replace (a symbolic
-// link's own target), a mkostemp pattern for a hidden file beside it, and the
-// permissions the new file gets (a replaced file's own, or 0666 less the
-// umask). False when the path exists and is not a plain file. May throw
-// std::bad_alloc.
-struct file_replacement {
-    std::string target;
-    std::string temp_pattern;
-    unsigned mode;
-};
-[[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
-
-[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes,
-                                       std::size_t length) noexcept;

@@ -21,7 +21,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
         return false;
     }
     std::wstring temp;
-    const HANDLE handle = windows_temp_beside(target, temp);
+    const HANDLE handle = windows_temp_beside(path, temp);
     if (handle == INVALID_HANDLE_VALUE) {
         error = std::strerror(errno);
         return false;

@@ -8,11 +8,30 @@
 #include <cstdint>
 #include <string>
 
+// Why a file step failed, for the message's secondary text: the system's
+// error number of the call that failed, or a reason of our own where the
+// system reported none.
+struct file_cause {
+    int system_error = 0;      // errno; 0 when the cause is our own
+    const char* own = nullptr; // our own reason, or none
+};
+
+// Records why a step failed in cause (when given) and returns message.
+const char* file_failed(file_cause* cause, const char* message, int system_error,
+                        const char* own = nullptr) noexcept;
+
+// A path's folder ("." for a bare name) and its last part; on Windows '\\'
+// separates too. May throw std::bad_alloc.
+[[nodiscard]] std::string file_folder_of(const std::string& path);
+[[nodiscard]] std::string file_name_of(const std::string& path);
+
 // Reads the file at path whole. Returns none and fills bytes, or the message
-// of the step that failed; a file above file_open_limit is refused with
-// message_too_large before anything is read, and anything but a plain file
-// (a folder, a named pipe, a device) with message_read.
-[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes) noexcept;
+// of the step that failed (and, given cause, why); a file above
+// file_open_limit is refused with message_too_large before anything is read,
+// and anything but a plain file (a folder, a named pipe, a device) with
+// message_read.
+[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes,
+                                          file_cause* cause = nullptr) noexcept;
 
 // Replaces the file at path by the given bytes: writes a temporary file in the
 // same folder, flushes it to disk and puts it in the place of path in one
@@ -20,9 +39,13 @@
 // path that is a symbolic link has its target replaced; a new file gets the
 // permissions 0666 less the umask, a replaced one keeps its own. On Windows a
 // replaced file's attributes go on to the new one. Returns none, or
-// the failing step's message; errno then tells the system's reason.
-[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes,
-                                       std::size_t length) noexcept;
+// the failing step's message (and, given cause, why).
+[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
+                                       file_cause* cause = nullptr) noexcept;
+
+// True when something that a save would replace stands at path: a file, or
+// a link to one (a folder is no file to replace; saving there fails).
+[[nodiscard]] bool file_present(const std::string& path) noexcept;
 
 #ifndef _WIN32
 // What replacing the file at path needs, shared by every writer that

@@ -28,19 +28,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-// The folder part of a path ("." for a bare name).
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -66,7 +53,7 @@ std::string resolved(const std::string& path) {
 bool file_replacement_for(const std::string& path, file_replacement& out) {
     struct stat info {};
     out.target = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? resolved(path) : path;
-    out.temp_pattern = folder_of(out.target) + "/." + name_of(out.target) + ".XXXXXX";
+    out.temp_pattern = file_folder_of(out.target) + "/." + file_name_of(out.target) + ".XXXXXX";
     out.mode = new_file_mode();
     if (::stat(out.target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return false;
@@ -75,74 +62,87 @@ bool file_replacement_for(const std::string& path, file_replacement& out) {
     return true;
 }
 
-const char* file_read_whole(const std::string& path, std::string& bytes) noexcept {
+const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {
     bytes.clear();
     // Without blocking, so a named pipe is refused at once instead of waiting
     // for a writer; a plain file reads as it always does.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return message_invalid_handle;
+    if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size < 0) {
+        const int error = errno;
         ::close(fd);
-        return message_file_size;
+        return file_failed(cause, message_file_size, error);
     }
     // Only a plain file has a size to read whole (a folder, pipe or device has none).
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return message_read;
+        if (S_ISDIR(info.st_mode)) return file_failed(cause, message_read, EISDIR);
+        return file_failed(cause, message_read, 0, "Not a plain file (a pipe, a device or a socket)");
     }
     if (static_cast<std::uint64_t>(info.st_size) > file_open_limit) {
         ::close(fd);
-        return message_too_large;
+        return file_failed(cause, message_too_large, 0, "Larger than the 64 MiB a world or script may have");
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     if (::lseek(fd, 0, SEEK_SET) != 0) {
+        const int error = errno;
         ::close(fd);
-        return message_file_pointer;
+        return file_failed(cause, message_file_pointer, error);
     }
     try {
         bytes.resize(size);
     } catch (...) {
         ::close(fd);
-        return message_read;
+        return file_failed(cause, message_read, ENOMEM);
     }
     std::size_t got = 0;
+    int error = 0;
     while (got < size) {
         const ssize_t n = ::read(fd, bytes.data() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
     if (got < size) {
         bytes.clear();
-        return message_read;
+        return file_failed(cause, message_read, error, error ? nullptr : "The file became shorter while it was read");
     }
     return nullptr;
 }
 
-const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) noexcept {
-    if (path.empty()) return message_invalid_handle;
+const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
+                         file_cause* cause) noexcept {
+    if (path.empty()) return file_failed(cause, message_invalid_handle, ENOENT);
     file_replacement plan;
     std::vector<char> name;
     // The names are built before anything is created; running out of memory
     // here is a file that could not be opened.
     try {
-        if (!file_replacement_for(path, plan)) return message_invalid_handle;
+        if (!file_replacement_for(path, plan)) return file_failed(cause, message_invalid_handle, 0, "Not a plain file");
         name.assign(plan.temp_pattern.begin(), plan.temp_pattern.end());
         name.push_back('\0');
     } catch (...) {
-        return message_invalid_handle;
+        return file_failed(cause, message_invalid_handle, ENOMEM);
     }
     const std::string& target = plan.target;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return message_invalid_handle;
-    const char* failure = nullptr;
-    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0) failure = message_write;
-    if (::close(fd) != 0 && !failure) failure = message_write;
-    if (!failure && ::rename(name.data(), target.c_str()) != 0) failure = message_write;
-    if (failure) ::unlink(name.data());
-    return failure;
+    if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
+    int error = 0;
+    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(name.data(), target.c_str()) != 0) error = errno;
+    if (!error) return nullptr;
+    ::unlink(name.data());
+    return file_failed(cause, message_write, error);
+}
+
+bool file_present(const std::string& path) noexcept {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 int file_make_folder(const std::string& path) noexcept {

@@ -42,16 +42,8 @@ bool write_all(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-// The folder part of a path with its separator ("" for a bare name).
-std::wstring folder_of(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring name_of(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
+// errno for a Windows error code, after errno_from_windows.
+int reason_of(DWORD code);
 
 }  // namespace
 
@@ -67,8 +59,10 @@ bool windows_replaceable(const std::wstring& target) noexcept {
     return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
-HANDLE windows_temp_beside(const std::wstring& target, std::wstring& temp) {
-    const std::wstring base = folder_of(target) + L"~" + name_of(target) + L".";
+HANDLE windows_temp_beside(const std::string& target, std::wstring& temp) {
+    std::string folder = file_folder_of(target);
+    if (folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') folder += '\\';
+    const std::wstring base = wide_text(folder + "~" + file_name_of(target) + ".");
     // A name nobody else holds: the process, the time and a counter; a name
     // that exists already is passed over (CREATE_NEW never opens it).
     static unsigned counter = 0;
@@ -105,83 +99,100 @@ bool windows_replace(const std::wstring& temp, const std::wstring& target) noexc
     return true;
 }
 
-const char* file_read_whole(const std::string& path, std::string& bytes) noexcept {
+namespace {
+
+int reason_of(DWORD code) {
+    errno_from_windows(code);
+    return errno;
+}
+
+}  // namespace
+
+const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {
     bytes.clear();
     std::wstring name;
     try {
         name = wide_text(path);
     } catch (...) {
-        return message_invalid_handle;
+        return file_failed(cause, message_invalid_handle, ENOMEM);
     }
     // A folder is no file to read (opening one fails with "access denied",
     // which would give the wrong message).
-    if (is_folder(name)) return message_read;
+    if (is_folder(name)) return file_failed(cause, message_read, EISDIR);
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        errno_from_windows(GetLastError());
-        return message_invalid_handle;
-    }
+    if (file == INVALID_HANDLE_VALUE) return file_failed(cause, message_invalid_handle, reason_of(GetLastError()));
     const char* failure = nullptr;
     LARGE_INTEGER size{};
     // Only a file on a disk has a size to read whole (a pipe, the console or
     // a device has none).
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        failure = message_read;
+        failure = file_failed(cause, message_read, 0, "Not a plain file (a pipe or a device)");
     } else if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
-        failure = message_file_size;
+        failure = file_failed(cause, message_file_size, reason_of(GetLastError()));
     } else if (static_cast<std::uint64_t>(size.QuadPart) > file_open_limit) {
-        failure = message_too_large;
+        failure = file_failed(cause, message_too_large, 0, "Larger than the 64 MiB a world or script may have");
     } else if (LARGE_INTEGER start{}; !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-        failure = message_file_pointer;
+        failure = file_failed(cause, message_file_pointer, reason_of(GetLastError()));
     } else {
         const std::size_t length = static_cast<std::size_t>(size.QuadPart);
         try {
             bytes.resize(length);
         } catch (...) {
-            failure = message_read;
+            failure = file_failed(cause, message_read, ENOMEM);
         }
         std::size_t got = 0;
+        int error = 0;
         while (!failure && got < length) {
             DWORD n = 0;
-            if (!ReadFile(file, bytes.data() + got, static_cast<DWORD>(length - got), &n, nullptr) || n == 0) break;
+            if (!ReadFile(file, bytes.data() + got, static_cast<DWORD>(length - got), &n, nullptr)) {
+                error = reason_of(GetLastError());
+                break;
+            }
+            if (n == 0) break;
             got += n;
         }
         if (!failure && got < length) {
             bytes.clear();
-            failure = message_read;
+            failure = file_failed(cause, message_read, error,
+                                  error ? nullptr : "The file became shorter while it was read");
         }
     }
     CloseHandle(file);
     return failure;
 }
 
-const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length) noexcept {
-    if (path.empty()) return message_invalid_handle;
+const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
+                         file_cause* cause) noexcept {
+    if (path.empty()) return file_failed(cause, message_invalid_handle, ENOENT);
     std::wstring target, temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     // The names are built before anything is created; running out of memory
     // here is a file that could not be opened.
     try {
         target = wide_text(path);
-        if (!windows_replaceable(target)) {
-            errno = EISDIR;
-            return message_invalid_handle;
-        }
-        file = windows_temp_beside(target, temp);
+        if (!windows_replaceable(target)) return file_failed(cause, message_invalid_handle, 0, "Not a plain file");
+        file = windows_temp_beside(path, temp);
     } catch (...) {
-        return message_invalid_handle;
+        return file_failed(cause, message_invalid_handle, ENOMEM);
     }
-    if (file == INVALID_HANDLE_VALUE) return message_invalid_handle;
-    const char* failure = nullptr;
-    if (!write_all(file, bytes, length) || !FlushFileBuffers(file)) {
-        errno_from_windows(GetLastError());
-        failure = message_write;
+    if (file == INVALID_HANDLE_VALUE) return file_failed(cause, message_invalid_handle, errno);
+    int error = 0;
+    if (!write_all(file, bytes, length) || !FlushFileBuffers(file)) error = reason_of(GetLastError());
+    if (!CloseHandle(file) && !error) error = reason_of(GetLastError());
+    if (!error && !windows_replace(temp, target)) error = errno;
+    if (!error) return nullptr;
+    DeleteFileW(temp.c_str());
+    return file_failed(cause, message_write, error);
+}
+
+bool file_present(const std::string& path) noexcept {
+    try {
+        const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    } catch (...) {
+        return false;
     }
-    if (!CloseHandle(file) && !failure) failure = message_write;
-    if (!failure && !windows_replace(temp, target)) failure = message_write;
-    if (failure) DeleteFileW(temp.c_str());
-    return failure;
 }
 
 int file_make_folder(const std::string& path) noexcept {

@@ -1,9 +1,88 @@
-// The open, save and save-as commands over the platform's file access.
+// The open, save and save-as commands over the platform's file access, and
+// the texts of their messages and questions.
 #include "shell/common/file_commands.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
-void show(shell_state& state, const char* text) { state.platform->message(state.platform->context, text); }
+void show(shell_state& state, const char* text) { state.platform->message(state.platform->context, text, ""); }
+
+// Where a path's folder part ends: at its last separator ('/', and on
+// Windows '\' and a drive's ':' too), or npos for a bare name.
+std::size_t last_separator(const std::string& path) {
+#ifdef _WIN32
+    return path.find_last_of("/\\:");
+#else
+    return path.find_last_of('/');
+#endif
+}
+
+}  // namespace
+
+std::string file_folder_of(const std::string& path) {
+    const std::size_t slash = last_separator(path);
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    return path.substr(0, slash);
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t slash = last_separator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* file_failed(file_cause* cause, const char* message, int system_error, const char* own) noexcept {
+    if (cause) *cause = {system_error, own};
+    return message;
+}
+
+std::string replace_question(const std::string& path) {
+    return "\"" + file_name_of(path) + "\" already exists. Replace it?";
+}
+
+std::string replace_detail(const std::string& path) {
+    return "It is in the folder \"" + file_folder_of(path) + "\". Replacing it writes this world over what it holds.";
+}
+
+std::string file_detail(const std::string& path, const file_cause& cause) {
+    std::string detail = path;
+    const char* reason = cause.system_error ? std::strerror(cause.system_error) : cause.own;
+    if (reason) {
+        detail += '\n';
+        detail += reason;
+    }
+    return detail;
+}
+
+namespace {
+
+// A file message: the main line, with the secondary text made by detail();
+// when no memory is left for that text the main line goes alone.
+template <typename make_detail>
+void show_about_file(shell_state& state, const char* text, make_detail detail) noexcept {
+    std::string secondary;
+    try {
+        secondary = detail();
+    } catch (...) {
+        secondary.clear();
+    }
+    state.platform->message(state.platform->context, text, secondary.c_str());
+}
+
+// The lines the handler added to the error list, after the path.
+std::string handler_detail(const shell_state& state, const std::string& path, std::int32_t first_line) {
+    std::string detail = path;
+    const std::int32_t count = state.engine->error_count();
+    for (std::int32_t k = first_line; k < count; ++k) {
+        if (const char* line = state.engine->error_line(k)) {
+            detail += '\n';
+            detail += line;
+        }
+    }
+    return detail;
+}
 
 }  // namespace
 
@@ -15,8 +94,9 @@ bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) n
 
 bool shell_open_path(shell_state& state, const std::string& path, file_handler handler, bool keep_path) noexcept {
     std::string bytes;
-    if (const char* failure = file_read_whole(path, bytes)) {
-        show(state, failure);
+    file_cause cause;
+    if (const char* failure = file_read_whole(path, bytes, &cause)) {
+        show_about_file(state, failure, [&] { return file_detail(path, cause); });
         return false;
     }
     // The new save target is copied before the world is touched, so taking
@@ -26,14 +106,16 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
         try {
             target = path;
         } catch (...) {
-            show(state, message_read);
+            show_about_file(state, message_read, [&] { return file_detail(path, {ENOMEM, nullptr}); });
             return false;
         }
     }
     // The handler cleans the bytes in place; an empty file is handed over with length 0.
+    const std::int32_t first_line = state.engine->error_count();
     const std::int32_t result =
         handler(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
-    if (result == -1) show(state, message_processing);
+    if (result == -1)
+        show_about_file(state, message_processing, [&] { return handler_detail(state, path, first_line); });
     // Only a world that was read becomes the save target: "&Save" must not
     // write over a file that was refused, nor over a script.
     if (result == 0 && keep_path) state.save_path.swap(target);
@@ -44,36 +126,60 @@ bool shell_save(shell_state& state) noexcept {
     std::uint32_t length = 0;
     std::uint8_t* block = state.engine->write_simulation(length);
     if (!block) {
-        show(state, message_write);
+        show_about_file(state, message_write, [&] {
+            return file_detail(state.save_path, {0, "The world could not be put into a file's form"});
+        });
         return false;
     }
-    const char* failure = file_replace(state.save_path, block, length);
+    file_cause cause;
+    const char* failure = file_replace(state.save_path, block, length, &cause);
     state.engine->release(block);
     if (failure) {
-        show(state, failure);
+        show_about_file(state, failure, [&] { return file_detail(state.save_path, cause); });
         return false;
     }
     return true;
 }
 
-bool shell_save_as(shell_state& state) noexcept {
-    std::string path;
-    const int chosen = state.platform->save_dialog(state.platform->context, path);
-    if (chosen != dialog_chosen) {
-        if (chosen == dialog_failed) show(state, message_save_as);
+namespace {
+
+// Asks before the file at path is replaced; true to go on. Without memory
+// for the question nothing is replaced.
+bool may_replace(shell_state& state, const std::string& path) noexcept {
+    if (!file_present(path)) return true;
+    try {
+        const std::string question = replace_question(path);
+        const std::string detail = replace_detail(path);
+        return state.platform->confirm(state.platform->context, question.c_str(), detail.c_str());
+    } catch (...) {
         return false;
     }
-    try {
-        save_as_suffix(path);
-    } catch (...) {
-        show(state, message_save_as);  // no name could be made: as if the dialog had failed
-        return false;
+}
+
+}  // namespace
+
+bool shell_save_as(shell_state& state) noexcept {
+    std::string path;
+    for (;;) {
+        const int chosen = state.platform->save_dialog(state.platform->context, path);
+        if (chosen != dialog_chosen) {
+            if (chosen == dialog_failed) show(state, message_save_as);
+            return false;
+        }
+        try {
+            save_as_suffix(path);
+        } catch (...) {
+            show(state, message_save_as);  // no name could be made: as if the dialog had failed
+            return false;
+        }
+        // The question is asked about the name that will be written, so a
+        // name that receives the suffix cannot replace a file unasked.
+        if (may_replace(state, path)) break;
     }
     state.save_path.swap(path);
     (void)shell_save(state);
     return true;
 }
-
 void save_as_suffix(std::string& path) {
     const std::size_t n = path.size();
     if (n < 4 || path[n - 4] != '.') path += ".tvl";

@@ -14,6 +14,7 @@
 inline constexpr const char* file_error_caption = "Tarvolen File Error";
 inline constexpr const char* open_dialog_title = "Tarvolen File Open...";
 inline constexpr const char* save_dialog_title = "Tarvolen File Save...";
+inline constexpr const char* replace_dialog_title = "Tarvolen File Replace";
 inline constexpr const char* open_filter_name = "All Files (*.*)";
 inline constexpr const char* save_filter_name = "Tarvolen Files (*.tvl)";
 
@@ -46,13 +47,24 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
 // temporary file beside it that is renamed into place. True on success.
 bool shell_save(shell_state& state) noexcept;
 
-// Shows the save dialog; on a choice applies the suffix rule, makes the path
-// save_path and saves. True when a name was chosen, whatever the write did.
+// Shows the save dialog; on a choice applies the suffix rule, and when a file
+// already stands at the name so made, asks before replacing it (the question
+// names that file). Going on makes the path save_path and saves; declining
+// shows the dialog again with the name offered, and cancelling there writes
+// nothing. True when a name was chosen, whatever the write did.
 bool shell_save_as(shell_state& state) noexcept;
+
+// The question asked before Save As replaces the file at path, naming it,
+// and its secondary text, naming the folder it is in. May throw std::bad_alloc.
+[[nodiscard]] std::string replace_question(const std::string& path);
+[[nodiscard]] std::string replace_detail(const std::string& path);
+
+// The secondary text of a file message: the file's path, then the reason on
+// a line of its own (the system's error text, or our own reason); no reason
+// line when there is none. May throw std::bad_alloc.
+[[nodiscard]] std::string file_detail(const std::string& path, const file_cause& cause);
 
 // The suffix rule: ".tvl" is appended unless the character four places from
 // the end is a '.' (so names ending in any dot and three characters keep
 // their name); a name shorter than four characters always receives it.
 void save_as_suffix(std::string& path);
-
-

@@ -13,10 +13,10 @@ void errno_from_windows(DWORD code) noexcept;
 // True when nothing is at target or a plain file is (not a folder or device).
 [[nodiscard]] bool windows_replaceable(const std::wstring& target) noexcept;
 
-// Creates a new, empty temporary file in target's folder, open for writing;
-// its name goes to temp. INVALID_HANDLE_VALUE on failure (errno set).
-// May throw std::bad_alloc.
-[[nodiscard]] HANDLE windows_temp_beside(const std::wstring& target, std::wstring& temp);
+// Creates a new, empty temporary file in the folder of target (a UTF-8
+// path), open for writing; its name goes to temp. INVALID_HANDLE_VALUE on
+// failure (errno set). May throw std::bad_alloc.
+[[nodiscard]] HANDLE windows_temp_beside(const std::string& target, std::wstring& temp);
 
 // Puts the flushed and closed temporary file in the place of target in one
 // step; a replaced file's attributes go on to the new one. False on failure (errno set); the temporary

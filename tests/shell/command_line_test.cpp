@@ -50,7 +50,7 @@ TEST(CommandLine, RefusalNamesTheArgument) {
 TEST(CommandLine, Texts) {
     EXPECT_EQ(std::string(desktop_version()), std::string("tarvolen ") + TARVOLEN_VERSION + "\n");
     const std::string usage = desktop_usage();
-    EXPECT_EQ(usage.rfind("usage: tarvolen [WORLD.tvl]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("Usage: tarvolen [WORLD.tvl]\n", 0), 0u);
     EXPECT_NE(usage.find("--version"), std::string::npos);
     EXPECT_EQ(usage.back(), '\n');
 }

@@ -294,6 +294,8 @@ void menu_changed(void*, std::uint16_t id) {
     info.fState = (item.enabled ? MFS_ENABLED : MFS_GRAYED) | (item.checked ? MFS_CHECKED : MFS_UNCHECKED);
     SetMenuItemInfoW(shell.popups[menu_table[i].popup], id, FALSE, &info);
     DrawMenuBar(shell.map_window);
+    report("item %u \"%s\" %s %s", static_cast<unsigned>(id), item.label, item.checked ? "checked" : "unchecked",
+           item.enabled ? "enabled" : "greyed");
 }
 
 void terrain_visible(void*, bool shown) {
@@ -429,10 +431,15 @@ HWND make_window(const wchar_t* title, int x, int y, int size, HMENU menu) {
     return window;
 }
 
-POINT client_origin(HWND window) {
+// "X,Y WxH": where the client area lies on the screen and its size.
+std::string client_place(HWND window) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    return origin;
+    RECT client;
+    GetClientRect(window, &client);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", origin.x, origin.y, client.right, client.bottom);
+    return text;
 }
 
 // The arguments as UTF-8 (the command line's wide words): --help, --version
@@ -516,9 +523,8 @@ int main() {
     ShowWindow(shell.terrain_window, SW_SHOWDEFAULT);
     UpdateWindow(shell.terrain_window);
     invalidate_windows();
-    const POINT map_origin = client_origin(shell.map_window);
-    const POINT terrain_origin = client_origin(shell.terrain_window);
-    report("ready map %ld,%ld terrain %ld,%ld", map_origin.x, map_origin.y, terrain_origin.x, terrain_origin.y);
+    report("ready map %s terrain %s", client_place(shell.map_window).c_str(),
+           client_place(shell.terrain_window).c_str());
     if (!request.world.empty()) shell_open_world(shell.state, request.world);
     schedule_frames();
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/common/temp_files.h"
+
 namespace {
 
 void show(shell_state& state, const char* text) { state.platform->message(state.platform->context, text); }
@@ -136,11 +138,13 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     const std::string& target = plan.target;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return message_invalid_handle;
+    const int noted = temp_file_note(name.data());  // removed should a signal end the program
     const char* failure = nullptr;
     if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0) failure = message_write;
     if (::close(fd) != 0 && !failure) failure = message_write;
     if (!failure && ::rename(name.data(), target.c_str()) != 0) failure = message_write;
     if (failure) ::unlink(name.data());
+    temp_file_forget(noted);
     return failure;
 }
 

@@ -180,6 +180,14 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
     return CAIRO_STATUS_SUCCESS;
 }
 
+// A scale from 0 whose top lies above the greatest value, so no curve runs
+// along the frame.
+chart_scale scale_above(double most, int marks) {
+    chart_scale scale = chart_scale_for(0, most, marks);
+    if (scale.high <= most) scale.high += scale.step;
+    return scale;
+}
+
 double mean_energy(const stats_row& row) {
     return row.beings ? static_cast<double>(row.energy_sum) / row.beings : 0.0;
 }
@@ -201,9 +209,9 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
 
     const double left = 84, right = 24, gap = 76;
     const double plot_width = chart_width - left - right;
-    const panel upper{left, 60, plot_width, 320, days, chart_scale_for(0, most * 1.04, 6)};
+    const panel upper{left, 60, plot_width, 320, days, scale_above(most, 8)};
     const panel lower{left, upper.top + upper.height + gap, plot_width, chart_height - upper.top - upper.height - gap - 52,
-                      days, chart_scale_for(0, energy_most * 1.04, 4)};
+                      days, scale_above(energy_most, 4)};
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, chart_width, chart_height);
     cairo_t* cr = cairo_create(surface);

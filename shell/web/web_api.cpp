@@ -85,6 +85,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_clock) {
     web_shell& web = web_shell_get();
     make_colours();
+    // The module's file system starts with a umask that leaves new files no
+    // permissions at all; a saved file must be readable for its download.
+    ::umask(022);
     ::mkdir(web_picked_folder, 0777);
     ::mkdir(web_saved_folder, 0777);
     web.frame_clock = frame_clock != 0;

@@ -125,5 +125,6 @@ std::int32_t being_birth(sim_group& group, std::uint32_t index, std::int32_t val
     for (int k = 0; k < 6; ++k) born.brain_constants[k] = has_brain ? birth_brain_constants[k] : 0;
     born.state = 0;
     group.number_beings += 1;
+    group.births += 1;
     return 0;
 }

@@ -130,6 +130,7 @@ void remove_dead_beings(sim_group& group) noexcept {
         ++k;
     }
     if (k > 0 && new_selection == -1) new_selection = 0;
+    group.deaths += n - k;
     group.number_beings = k;
     group.selected_being = new_selection;
     if (new_selection == -1 && selected != -1) (void)error_add(no_apes_line);

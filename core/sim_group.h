@@ -92,6 +92,11 @@ struct sim_group {
     std::uint32_t rate_count;      // being-cycles of the running period
     std::uint8_t* screen_base;     // arena start: the terrain buffer
     std::uint8_t* brain_region;    // max_beings * brain_bytes, after the last slot
+    // Beings born (founders included) and removed since the arena was made:
+    // running totals for statistics, which take differences between two
+    // moments. Never reset; nothing in the cycle reads them.
+    std::uint64_t births;
+    std::uint64_t deaths;
 };
 
 // The process-wide group (all zero until the arena is made).

@@ -13,6 +13,7 @@
 inline constexpr const char* file_error_caption = "Tarvolen File Error";
 inline constexpr const char* open_dialog_title = "Tarvolen File Open...";
 inline constexpr const char* save_dialog_title = "Tarvolen File Save...";
+inline constexpr const char* replace_dialog_title = "Tarvolen File Replace";
 inline constexpr const char* open_filter_name = "All Files (*.*)";
 inline constexpr const char* save_filter_name = "Tarvolen Files (*.tvl)";
 
@@ -25,6 +26,14 @@ inline constexpr const char* message_write = "Unable to write to file";
 inline constexpr const char* message_eof = "Unable to set EOF";
 inline constexpr const char* message_save_as = "Unable to save file";
 inline constexpr const char* message_too_large = "File too large to open";
+
+// Why a file step failed, for the message's secondary text: the system's
+// error number of the call that failed, or a reason of our own where the
+// system reported none.
+struct file_cause {
+    int system_error = 0;      // errno; 0 when the cause is our own
+    const char* own = nullptr; // our own reason, or none
+};
 
 // No simulation file or script comes near this size (a full world's file is a
 // few tens of kilobytes); a larger file is refused before it is read.
@@ -45,9 +54,26 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
 // temporary file beside it that is renamed into place. True on success.
 bool shell_save(shell_state& state) noexcept;
 
-// Shows the save dialog; on a choice applies the suffix rule, makes the path
-// save_path and saves. True when a name was chosen, whatever the write did.
+// Shows the save dialog; on a choice applies the suffix rule, and when a file
+// already stands at the name so made, asks before replacing it (the question
+// names that file). Going on makes the path save_path and saves; declining
+// shows the dialog again with the name offered, and cancelling there writes
+// nothing. True when a name was chosen, whatever the write did.
 bool shell_save_as(shell_state& state) noexcept;
+
+// True when something that a save would replace stands at path: a file, or
+// a link to one (a folder is no file to replace; saving there fails).
+[[nodiscard]] bool file_present(const std::string& path) noexcept;
+
+// The question asked before Save As replaces the file at path, naming it,
+// and its secondary text, naming the folder it is in. May throw std::bad_alloc.
+[[nodiscard]] std::string replace_question(const std::string& path);
+[[nodiscard]] std::string replace_detail(const std::string& path);
+
+// The secondary text of a file message: the file's path, then the reason on
+// a line of its own (the system's error text, or our own reason); no reason
+// line when there is none. May throw std::bad_alloc.
+[[nodiscard]] std::string file_detail(const std::string& path, const file_cause& cause);
 
 // The suffix rule: ".tvl" is appended unless the character four places from
 // the end is a '.' (so names ending in any dot and three characters keep
@@ -55,16 +81,13 @@ bool shell_save_as(shell_state& state) noexcept;
 void save_as_suffix(std::string& path);
 
 // Reads the file at path whole. Returns none and fills bytes, or the message
-// of the step that failed; a file above file_open_limit is refused with
-// message_too_large before anything is read, and anything but a plain file
-// (a folder, a named pipe, a device) with message_read.
-[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes) noexcept;
+// of the step that failed (and, given cause, why); a file above
+// file_open_limit is refused with message_too_large before anything is read,
+// and anything but a plain file (a folder, a named pipe, a device) with
+// message_read.
+[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes,
+                                          file_cause* cause = nullptr) noexcept;
 
-// Replaces the file at path by the given bytes: writes a temporary file in the
-// same folder, flushes it to disk and renames it over path, so a failure at
-// any step leaves the old file as it was. A path that is a symbolic link has
-// its target replaced. A new file gets the permissions 0666 less the umask,
-// a replaced one keeps its own. Returns none, or the failing step's message.
 // What replacing the file at path needs, shared by every writer that
 // replaces a file through a temporary one: the path to replace (a symbolic
 // link's own target), a mkostemp pattern for a hidden file beside it, and the
@@ -78,5 +101,11 @@ struct file_replacement {
 };
 [[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
 
-[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes,
-                                       std::size_t length) noexcept;
+// Replaces the file at path by the given bytes: writes a temporary file in the
+// same folder, flushes it to disk and renames it over path, so a failure at
+// any step leaves the old file as it was. A path that is a symbolic link has
+// its target replaced. A new file gets the permissions 0666 less the umask,
+// a replaced one keeps its own. Returns none, or the failing step's message
+// (and, given cause, why).
+[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
+                                       file_cause* cause = nullptr) noexcept;

@@ -26,6 +26,10 @@ struct shell_engine {
     std::uint8_t* (*write_simulation)(std::uint32_t& length);  // sim_file_write
     void (*release)(void* block);              // releases what write_simulation gave
     void (*shutdown)();                        // releases the arena and the loaded script
+    // The error list as the terrain view shows it: the number of lines (a
+    // full list's overflow line counted), and line k of them; none past the end.
+    std::int32_t (*error_count)();
+    const char* (*error_line)(std::int32_t index);
 };
 
 // Results of a file dialog.
@@ -37,11 +41,18 @@ inline constexpr int dialog_failed = -1;
 struct shell_platform {
     void* context;
     // The open and save dialogs: fill path and return dialog_chosen, or
-    // return dialog_cancelled / dialog_failed.
+    // return dialog_cancelled / dialog_failed. The save dialog finds in path
+    // the name to offer (empty for none) and asks nothing itself before a
+    // file is replaced: the shell asks once it knows the name it will write.
     int (*open_dialog)(void* context, std::string& path);
     int (*save_dialog)(void* context, std::string& path);
-    // A message box captioned "Tarvolen File Error" with the OK button.
-    void (*message)(void* context, const char* text);
+    // A message box captioned "Tarvolen File Error" with the OK button: text
+    // is the main line, detail (possibly empty) the secondary text under it.
+    void (*message)(void* context, const char* text, const char* detail);
+    // A question with a button that does it and one that cancels (the
+    // default): question is the main line, detail the secondary text; true
+    // when the user chose to go on.
+    bool (*confirm)(void* context, const char* question, const char* detail);
     // The item with this id changed its label, check mark or sensitivity.
     void (*menu_changed)(void* context, std::uint16_t id);
     void (*terrain_visible)(void* context, bool shown);

@@ -2,6 +2,7 @@
 // script host and the arena: the one place the desktop shell calls the engine.
 #include "shell/gtk/engine_binding.h"
 
+#include "core/error_list.h"
 #include "core/memory.h"
 #include "core/sim_group.h"
 #include "files/sim_file.h"
@@ -30,9 +31,21 @@ void shutdown() {
     }
 }
 
+// The lines as the terrain view shows them: a full list's overflow line after its eighteen.
+std::int32_t error_count() {
+    const error_list& errors = error_list_get();
+    return errors.error_count == error_slots ? error_slots + 1 : errors.error_count;
+}
+
+const char* error_line(std::int32_t index) {
+    if (index < 0 || index >= error_count()) return nullptr;
+    return error_list_get().error_lines[index];
+}
+
 const shell_engine binding{
     interface_init,  interface_frame, control_drag,     control_key,    about_screen, brain_visible,
-    read_simulation, script_load,     write_simulation, engine_release, shutdown,
+    read_simulation, script_load,     write_simulation, engine_release, shutdown,     error_count,
+    error_line,
 };
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "interface/frame.h"
 #include "interface/palette.h"
+#include "shell/common/command_line.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
 #include "shell/common/shell_commands.h"
@@ -144,7 +146,10 @@ GtkWindow* dialog_parent() { return GTK_WINDOW(shell.map_window); }
 
 // The dialogs run their own main loop: frames go on drawing meanwhile (the
 // dialog flag keeps the simulation still), so the frame source is switched
-// to the display's pace before the dialog opens.
+// to the display's pace before the dialog opens. The save dialog asks
+// nothing before a file is replaced: the shell asks about the name it will
+// actually write, once the suffix is on it. A name it offers (after the user
+// declined to replace a file) is put back into the dialog.
 int run_file_dialog(bool save, std::string& path) {
     schedule_frames();
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -157,7 +162,15 @@ int run_file_dialog(bool save, std::string& path) {
         gtk_file_filter_set_name(filter, save_filter_name);
         gtk_file_filter_add_pattern(filter, "*.tvl");
         gtk_file_filter_add_pattern(filter, "*.TVL");
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+        if (!path.empty()) {
+            gchar* folder = g_path_get_dirname(path.c_str());
+            gchar* name = g_path_get_basename(path.c_str());
+            gtk_file_chooser_set_current_folder(chooser, folder);
+            gtk_file_chooser_set_current_name(chooser, name);
+            g_free(folder);
+            g_free(name);
+        }
     } else {
         gtk_file_filter_set_name(filter, open_filter_name);
         gtk_file_filter_add_pattern(filter, "*");
@@ -187,13 +200,31 @@ int run_file_dialog(bool save, std::string& path) {
 int open_dialog(void*, std::string& path) { return run_file_dialog(false, path); }
 int save_dialog(void*, std::string& path) { return run_file_dialog(true, path); }
 
-void message(void*, const char* text) {
+// A modal message dialog with the main line and, when there is one, the
+// secondary text; its answer.
+gint run_message(GtkMessageType type, GtkButtonsType buttons, const char* title, const char* text,
+                 const char* detail) {
     schedule_frames();
-    GtkWidget* dialog = gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                               "%s", text);
-    gtk_window_set_title(GTK_WINDOW(dialog), file_error_caption);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    GtkWidget* dialog = gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, type, buttons, "%s", text);
+    if (detail && *detail) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail);
+    gtk_window_set_title(GTK_WINDOW(dialog), title);
+    if (buttons == GTK_BUTTONS_NONE) {
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT,
+                               nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    }
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
+    return response;
+}
+
+void message(void*, const char* text, const char* detail) {
+    run_message(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, file_error_caption, text, detail);
+}
+
+bool confirm(void*, const char* question, const char* detail) {
+    return run_message(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, replace_dialog_title, question, detail) ==
+           GTK_RESPONSE_ACCEPT;
 }
 
 // Brings one menu item in line with the shell's item state.
@@ -232,8 +263,8 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>((g_get_monotonic_time() - shell.start_time) / 1000);
 }
 
-const shell_platform platform{nullptr, open_dialog, save_dialog, message, menu_changed, terrain_visible, quit,
-                              clock_ms};
+const shell_platform platform{nullptr,         open_dialog, save_dialog, message, confirm, menu_changed,
+                              terrain_visible, quit,        clock_ms};
 
 // --- Menus and input --------------------------------------------------------
 
@@ -403,11 +434,37 @@ std::uint32_t start_seed() {
     return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
 }
 
+// Prints text whole on a stream; false when it could not be written.
+bool print(std::FILE* stream, const char* text) {
+    return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     g_set_prgname("tarvolen");
-    gtk_init(&argc, &argv);
+    // The toolkit's own options go first; what is left is ours. Asking for
+    // the usage or the version needs no display.
+    gtk_parse_args(&argc, &argv);
+    start_request request;
+    try {
+        request = parse_start_arguments(argc, argv);
+    } catch (...) {
+        print(stderr, "tarvolen: out of memory\n");
+        return 1;
+    }
+    switch (request.action) {
+        case start_action::usage: return print(stdout, desktop_usage()) ? 0 : 1;
+        case start_action::version: return print(stdout, desktop_version()) ? 0 : 1;
+        case start_action::refuse:
+            std::fprintf(stderr, "tarvolen: %s\n(tarvolen --help shows what it takes)\n", request.problem.c_str());
+            return 2;
+        case start_action::run: break;
+    }
+    if (!gtk_init_check(&argc, &argv)) {
+        print(stderr, "tarvolen: cannot open the display (is DISPLAY set?); for runs without one, see tarvolen-cli --help\n");
+        return 1;
+    }
     g_set_application_name("Tarvolen");
     gtk_window_set_default_icon_name("tarvolen");
     shell.start_time = g_get_monotonic_time();
@@ -437,7 +494,7 @@ int main(int argc, char** argv) {
 
     gtk_widget_show_all(shell.map_window);
     gtk_widget_show_all(shell.terrain_window);
-    if (argc > 1) shell_open_world(shell.state, argv[1]);
+    if (!request.world.empty()) shell_open_world(shell.state, request.world);
     schedule_frames();
     gtk_main();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ struct example {
     const char* file;
     std::vector<int> speeds;
 };
+
+// How a failed case names its parameter: the file and its speeds, the same in
+// every build (without it the test prints the struct's raw bytes, pointers included).
+void PrintTo(const example& e, std::ostream* out) {
+    *out << e.file << " speeds";
+    for (int speed : e.speeds) *out << ' ' << speed;
+}
+
+// The case's name in the test list: the file name without its extension.
+std::string example_name(const ::testing::TestParamInfo<example>& info) {
+    const std::string file = info.param.file;
+    return file.substr(0, file.find('.'));
+}
 
 class ScriptExamples : public ::testing::TestWithParam<example> {};
 
@@ -65,6 +79,6 @@ TEST_P(ScriptExamples, DriveTheBeingsForAFewHundredCycles) {
 INSTANTIATE_TEST_SUITE_P(Examples, ScriptExamples,
                          ::testing::Values(example{"coast.tvs", {12}}, example{"partner.tvs", {8, 15}},
                                            example{"brain.tvs", {6}}, example{"grass.tvs", {2, 10}}),
-                         [](const auto& info) { return std::string(info.param.file, 0, std::string(info.param.file).find('.')); });
+                         example_name);
 
 }  // namespace

@@ -160,9 +160,25 @@ save_and_wait() {  # PATH: "&Save" through the menu, then waits for PATH to be r
 }
 no_message() { ! xdotool search --onlyvisible --name '^Tarvolen File Error$' >/dev/null 2>&1; }
 
-# --- start ------------------------------------------------------------------
 # In a sanitizer build the toolkit's own caches would count as leaks at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# --- --help and --version print and end, even with a display to start on ----
+for option in --help --version; do
+  timeout 10 "$program" "$option" >"$work/option.out" 2>"$work/option.err"; status=$?
+  [ "$status" = 0 ] || fail "tarvolen $option ended with status $status: $(head -n 3 "$work/option.err")"
+  [ -s "$work/option.err" ] && fail "tarvolen $option wrote on stderr: $(head -n 3 "$work/option.err")"
+  case $option in
+    --help) grep -q '^Usage: tarvolen' "$work/option.out" || fail "tarvolen --help printed no usage" ;;
+    --version) grep -Eq '^tarvolen [0-9]+\.[0-9]+\.[0-9]+$' "$work/option.out" ||
+                 fail "tarvolen --version printed '$(head -n 1 "$work/option.out")'" ;;
+  esac
+done
+timeout 10 "$program" --no-such-option >/dev/null 2>"$work/option.err"; status=$?
+[ "$status" = 2 ] || fail "an unknown option ended with status $status, not 2"
+say "ok: --help and --version print and end; an unknown option is refused"
+
+# --- start ------------------------------------------------------------------
 "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 map=$(find_window '^Tarvolen: Map$')
@@ -192,6 +208,30 @@ first=$("$summary" "$files/first.tvl") || fail "the saved file does not read bac
 set -- $first
 [ "$6" -gt 0 ] || fail "the saved world has no beings: $first"
 say "ok: Save As wrote first.tvl (the suffix added): time $1, day $2, land seed $4 $5, $6 beings"
+
+# The same name again: it receives the suffix, so first.tvl would be replaced;
+# the question comes first, and declining it (then cancelling the dialog it
+# returns to) writes nothing.
+cp -p "$files/first.tvl" "$work/first-before.tvl"
+menu f a
+dialog=$(find_window '^Tarvolen File Save')
+[ -n "$dialog" ] || fail "no save dialog the second time"
+type_path "$dialog" "$files/first"
+question=$(find_window '^Tarvolen File Replace$')
+[ -n "$question" ] || fail "Save As over first.tvl asked nothing (first.tvl rewritten: $(cmp -s "$files/first.tvl" \
+  "$work/first-before.tvl" && echo no || echo yes))"
+"$import" -window root "$out/01-replace-question.png"
+focus "$question"; xdotool key Escape
+gone_window '^Tarvolen File Replace$' || fail "the question did not close on Escape"
+dialog=$(find_window '^Tarvolen File Save')
+[ -n "$dialog" ] || fail "declining the question did not return to the save dialog"
+focus "$dialog"; xdotool key Escape
+gone_window '^Tarvolen File Save' || fail "the save dialog did not close on Escape"
+sleep 0.5
+cmp -s "$files/first.tvl" "$work/first-before.tvl" || fail "declining to replace first.tvl still rewrote it"
+[ "$(ls -A "$files")" = first.tvl ] || fail "declining left files behind: $(ls -A "$files")"
+no_message || fail "declining to replace showed a message"
+say "ok: Save As of 'first' again asks before replacing first.tvl; declining writes nothing"
 
 # --- paused through the menu: the world stops, the frames go on ------------
 menu c p

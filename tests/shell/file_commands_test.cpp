@@ -275,6 +275,99 @@ TEST_F(FileCommands, SaveAsCancelledOrFailed) {
     EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
 }
 
+// The name that receives the suffix is the one asked about: "world" with a
+// "world.tvl" beside it must not replace that file unasked.
+TEST_F(FileCommands, SaveAsAsksBeforeReplacingTheFileItWrites) {
+    const std::string world = (dir / "world.tvl").string();
+    put(dir / "world.tvl", "the old world");
+    put(dir / "world", "a file without the suffix");
+    f.w.written = "sim{}; new";
+
+    // Declined: the dialog comes back with that name, and cancelling there writes nothing.
+    choose(dialog_chosen, (dir / "world").string());
+    choose(dialog_cancelled);
+    f.w.answers = {false};
+    EXPECT_FALSE(shell_save_as(f.state));
+    EXPECT_EQ(f.w.questions, (std::vector<std::string>{"\"world.tvl\" already exists. Replace it?|It is in the folder \"" +
+                                                       dir.string() +
+                                                       "\". Replacing it writes this world over what it holds."}));
+    EXPECT_EQ(f.w.offered, (std::vector<std::string>{"", world}));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"save dialog"}, {"confirm"}, {"save dialog"}}));
+    EXPECT_EQ(slurp(dir / "world.tvl"), "the old world");
+    EXPECT_EQ(slurp(dir / "world"), "a file without the suffix");
+    EXPECT_TRUE(f.state.save_path.empty());
+    EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
+    EXPECT_EQ(stray_files(2), 0);
+
+    // Declined, then another name that is free: written without a question.
+    f.clear();
+    choose(dialog_chosen, (dir / "world").string());
+    choose(dialog_chosen, (dir / "other").string());
+    f.w.answers = {false};
+    EXPECT_TRUE(shell_save_as(f.state));
+    EXPECT_EQ(f.w.questions.size(), 1u);
+    EXPECT_EQ(slurp(dir / "other.tvl"), "sim{}; new");
+    EXPECT_EQ(slurp(dir / "world.tvl"), "the old world");
+
+    // Accepted: replaced, and it becomes the save target.
+    f.clear();
+    choose(dialog_chosen, world);
+    f.w.answers = {true};
+    shell_command(f.state, id_save_as);
+    EXPECT_EQ(f.w.questions.size(), 1u);
+    EXPECT_EQ(slurp(dir / "world.tvl"), "sim{}; new");
+    EXPECT_EQ(f.state.save_path, world);
+    EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
+
+    // A folder at the name is nothing to replace: no question, the save's own message.
+    f.clear();
+    fs::create_directory(dir / "folder.tvl");
+    choose(dialog_chosen, (dir / "folder.tvl").string());
+    EXPECT_TRUE(shell_save_as(f.state));
+    EXPECT_TRUE(f.w.questions.empty());
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+}
+
+// Each message keeps its own text as the main line; the secondary text names
+// the file and says why: the system's reason, or the reader's error lines.
+TEST_F(FileCommands, MessagesNameTheFileAndTheReason) {
+    const std::string missing = (dir / "missing.tvl").string();
+    choose(dialog_chosen, missing);
+    shell_command(f.state, id_open);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{missing + "\nNo such file or directory"}));
+
+    f.clear();
+    choose(dialog_chosen, dir.string());
+    shell_command(f.state, id_open_script);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Unable to read from file"}));
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{dir.string() + "\nIs a directory"}));
+
+    // Only the lines the reader added: older ones in the list are not its reasons.
+    f.clear();
+    put(dir / "bad.tvl", "nonsense");
+    f.w.error_lines = {"An older line"};
+    f.w.handler_errors = {"File command not found", "Process file failed"};
+    f.w.handler_result = -1;
+    choose(dialog_chosen, (dir / "bad.tvl").string());
+    shell_command(f.state, id_open);
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"File processing failed"}));
+    EXPECT_EQ(f.w.details,
+              (std::vector<std::string>{(dir / "bad.tvl").string() + "\nFile command not found\nProcess file failed"}));
+
+    f.clear();
+    f.state.save_path = (dir / "no" / "w.tvl").string();
+    EXPECT_FALSE(shell_save(f.state));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{f.state.save_path + "\nNo such file or directory"}));
+
+    // A cancelled dialog's failure names no file.
+    f.clear();
+    choose(dialog_failed);
+    shell_command(f.state, id_save_as);
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{""}));
+}
+
 TEST(SaveAsSuffix, DotFourFromTheEnd) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ".tvl"},           {"a", "a.tvl"},         {"abc", "abc.tvl"},

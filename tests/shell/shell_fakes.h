@@ -20,7 +20,13 @@ struct call {
 
 struct world {
     std::vector<call> calls;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;     // main lines of the message boxes
+    std::vector<std::string> details;      // their secondary texts
+    std::vector<std::string> questions;    // questions asked, each with its secondary text after a '|'
+    std::vector<bool> answers;             // answers to the next questions (go on when none is left)
+    std::vector<std::string> offered;      // the name each dialog was shown with
+    std::vector<std::string> error_lines;  // the engine's error list
+    std::vector<std::string> handler_errors;  // lines a handler adds to it
     std::vector<std::uint16_t> menu_changes;
     std::vector<int> dialog_results;       // answers of the next dialogs, in order
     std::vector<std::string> dialog_paths; // paths they give
@@ -64,6 +70,7 @@ inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t 
     current->handled.assign(reinterpret_cast<const char*>(bytes), length);
     current->handled_length = length;
     current->dialog_flag_in_handler = current->state ? current->state->dialog_flag : 0;
+    for (const std::string& line : current->handler_errors) current->error_lines.push_back(line);
     return current->handler_result;
 }
 
@@ -96,10 +103,16 @@ inline const shell_engine engine{
         std::free(block);
     },
     [] { ++current->shutdowns; },
+    [] { return static_cast<std::int32_t>(current->error_lines.size()); },
+    [](std::int32_t k) -> const char* {
+        if (k < 0 || k >= static_cast<std::int32_t>(current->error_lines.size())) return nullptr;
+        return current->error_lines[static_cast<std::size_t>(k)].c_str();
+    },
 };
 
 inline int next_dialog(std::string& path) {
     in_recorder guard;
+    current->offered.push_back(path);
     if (current->dialog_results.empty()) return dialog_cancelled;
     const int result = current->dialog_results.front();
     current->dialog_results.erase(current->dialog_results.begin());
@@ -120,9 +133,19 @@ inline const shell_platform platform{
         record("save dialog");
         return next_dialog(path);
     },
-    [](void*, const char* text) {
+    [](void*, const char* text, const char* detail) {
         in_recorder guard;
         current->messages.emplace_back(text);
+        current->details.emplace_back(detail);
+    },
+    [](void*, const char* question, const char* detail) {
+        in_recorder guard;
+        record("confirm");
+        current->questions.push_back(std::string(question) + "|" + detail);
+        if (current->answers.empty()) return true;
+        const bool answer = current->answers.front();
+        current->answers.erase(current->answers.begin());
+        return answer;
     },
     [](void*, std::uint16_t id) {
         in_recorder guard;
@@ -149,6 +172,9 @@ struct fixture {
     void clear() {
         w.calls.clear();
         w.messages.clear();
+        w.details.clear();
+        w.questions.clear();
+        w.offered.clear();
         w.menu_changes.clear();
     }
 };

@@ -178,7 +178,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_saved_file() {
 // A picked file too large to be read: the page refuses it before copying it
 // into memory, with the message the shell shows for it.
 EMSCRIPTEN_KEEPALIVE double web_open_limit() { return static_cast<double>(file_open_limit); }
-EMSCRIPTEN_KEEPALIVE void web_refuse_large_file() { web_platform().message(nullptr, message_too_large); }
+EMSCRIPTEN_KEEPALIVE void web_refuse_large_file(const char* name) {
+    web_platform().message(nullptr, message_too_large, name);
+}
+
+// The name the save dialog offers: the current save target's, or none.
+EMSCRIPTEN_KEEPALIVE const char* web_save_name() {
+    const std::string& path = web_shell_get().state.save_path;
+    return path.c_str() + (path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+}
 
 // 1 while a page dialog is up: frames still draw but the world stands still.
 EMSCRIPTEN_KEEPALIVE void web_dialog(int open) { web_shell_get().state.dialog_flag = open ? 1 : 0; }

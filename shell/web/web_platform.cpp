@@ -8,7 +8,9 @@
 #include "shell/web/web_shell.h"
 
 // The page's handlers, set on the module by the page before it starts.
-EM_JS(void, page_message, (const char* text), { Module.page.message(UTF8ToString(text)); });
+EM_JS(void, page_message, (const char* text, const char* detail), {
+    Module.page.message(UTF8ToString(text), UTF8ToString(detail));
+});
 EM_JS(void, page_menu_changed, (int id), { Module.page.menuChanged(id); });
 EM_JS(void, page_terrain_visible, (int shown), { Module.page.terrainVisible(shown !== 0); });
 EM_JS(void, page_quit, (), { Module.page.quit(); });
@@ -23,10 +25,26 @@ int answer_dialog(void*, std::string& path) {
     return answer;
 }
 
-void message(void*, const char* text) {
-    web_shell_get().showed_message = true;
-    page_message(text);
+// The file's name as the user knows it: the page's own folders in the
+// module's file system are left out of the secondary text.
+std::string user_detail(const char* detail) {
+    std::string text = detail ? detail : "";
+    for (const char* folder : {web_picked_folder, web_saved_folder}) {
+        const std::string prefix = std::string(folder) + "/";
+        if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    }
+    return text;
 }
+
+void message(void*, const char* text, const char* detail) {
+    web_shell_get().showed_message = true;
+    page_message(text, user_detail(detail).c_str());
+}
+
+// A save replaces nothing of the user's: the file is downloaded, and the
+// browser keeps an older download of the same name beside the new one.
+// Only the page's own copy in memory is written over, so no question is asked.
+bool confirm(void*, const char*, const char*) { return true; }
 
 void menu_changed(void*, std::uint16_t id) { page_menu_changed(id); }
 void terrain_visible(void*, bool shown) { page_terrain_visible(shown ? 1 : 0); }
@@ -44,8 +62,8 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(emscripten_get_now());  // milliseconds since the page started
 }
 
-const shell_platform platform{nullptr,        answer_dialog,   answer_dialog, message,
-                              menu_changed,   terrain_visible, quit,          clock_ms};
+const shell_platform platform{nullptr, answer_dialog,   answer_dialog, message, confirm,
+                              menu_changed, terrain_visible, quit,         clock_ms};
 
 std::uint8_t* counted_init(std::uint8_t mode, std::uint32_t seed) {
     web_shell_get().world_frames = 0;

@@ -61,18 +61,30 @@ async function holdAt(page, frames) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
+// Bytes out of the page travel as base64 text (a plain array is slow to pass).
+const pageBytes = (page, take) =>
+  page.evaluate(`(() => {
+    const bytes = (${take})();
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  })()`).then((text) => new Uint8Array(Buffer.from(text, 'base64')));
+
+const bufferBytes = (page, which, width) =>
+  pageBytes(page, `() => {
+    const M = window.tarvolen.module, at = M._web_buffer(${which});
+    return M.HEAPU8.slice(at, at + ${width * width});
+  }`);
+
+const canvasBytes = (page, id, width) =>
+  pageBytes(page, `() => new Uint8Array(document.getElementById('${id}').getContext('2d').getImageData(0, 0, ${width}, ${width}).data.buffer)`);
+
 // Both 8-bit buffers, and both canvases' RGBA as the page painted them.
-function readViews(page) {
-  return page.evaluate(() => {
-    const M = window.tarvolen.module;
-    const views = [['terrain', 512], ['map', 256]].map(([id, width], which) => {
-      const at = M._web_buffer(which);
-      const canvas = document.getElementById(id);
-      const rgba = canvas.getContext('2d').getImageData(0, 0, width, width).data;
-      return { indices: Array.from(M.HEAPU8.subarray(at, at + width * width)), rgba: Array.from(rgba) };
-    });
-    return { terrain: views[0], map: views[1] };
-  });
+async function readViews(page) {
+  return {
+    terrain: { indices: await bufferBytes(page, 0, 512), rgba: await canvasBytes(page, 'terrain', 512) },
+    map: { indices: await bufferBytes(page, 1, 256), rgba: await canvasBytes(page, 'map', 256) },
+  };
 }
 
 // The runner's pictures after the same start and frames.
@@ -114,8 +126,7 @@ const itemState = (page, id) =>
     disabled: li.getAttribute('aria-disabled'),
   }));
 
-const terrainPixels = (page) =>
-  page.evaluate(() => Array.from(document.getElementById('terrain').getContext('2d').getImageData(0, 0, 512, 512).data));
+const terrainPixels = (page) => canvasBytes(page, 'terrain', 512);
 
 test('both views run, with the full arena, and stand still when paused', async (t) => {
   const page = await openPage(t, '?seed=1&clock=frames&frames=0');
@@ -210,7 +221,9 @@ test('a junk file brings the error dialog and leaves the world running', async (
   const dialog = page.locator('#message-dialog');
   await dialog.waitFor({ state: 'visible' });
   assert.equal(await dialog.locator('h2').textContent(), 'Tarvolen File Error');
-  assert.match(await dialog.locator('p').textContent(), /File processing failed/);
+  assert.equal(await dialog.locator('#message-text').textContent(), 'File processing failed');
+  // The file as the user named it, without the page's folder in memory.
+  assert.match(await dialog.locator('#message-detail').textContent(), /^junk\.tvl(\n|$)/);
   await shot(page, 'junk-file');
   // Frames run on once the dialog is closed.
   const frames = await page.evaluate(() => window.tarvolen.totalFrames);

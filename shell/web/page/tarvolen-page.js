@@ -208,7 +208,7 @@
     } else if (id === ID_SAVE_AS) {
       const dialog = $('save-dialog');
       const name = $('save-name');
-      name.value = name.value || 'island.tvl';
+      name.value = M.UTF8ToString(M._web_save_name()) || 'island.tvl';
       dialog.returnValue = '';
       dialog.showModal();
       name.select();
@@ -224,7 +224,7 @@
     const file = $('picker').files[0];
     if (!id || !file) return;
     if (file.size > M._web_open_limit()) {
-      M._web_refuse_large_file();
+      withString(file.name, (at) => M._web_refuse_large_file(at));
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -252,16 +252,22 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // Messages of the file commands, one dialog at a time.
-  function message(text) {
-    shown.messages.push(text);
+  // Messages of the file commands, one dialog at a time: the main line, and
+  // the file and the reason under it.
+  const waiting = [];
+
+  function message(text, detail) {
+    shown.messages.push({ text, detail });
+    waiting.push({ text, detail });
     showNextMessage();
   }
 
   function showNextMessage() {
     const dialog = $('message-dialog');
-    if (dialog.open || shown.messages.length === 0) return;
-    $('message-text').textContent = shown.messages.shift();
+    if (dialog.open || waiting.length === 0) return;
+    const { text, detail } = waiting.shift();
+    $('message-text').textContent = text;
+    $('message-detail').textContent = detail;
     dialog.showModal();
   }
 
@@ -417,6 +423,7 @@
       return;
     }
     for (const id of menuItems.keys()) menuChanged(id);
+    $('speed').textContent = 'Running';
     paint();
     $('terrain-window').focus({ preventScroll: true });
     shown.ready = true;

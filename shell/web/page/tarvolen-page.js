@@ -19,9 +19,11 @@
   ];
 
   // What a driver (a test, a person at the console) can read and set.
-  // limit: frames a world runs before it holds (null: no limit).
+  // limit: frames a world runs before it holds (null: no limit); firstFrameAt
+  // and heldAt: when the world's first frame ran and when it reached the limit.
   const shown = {
     ready: false, error: null, frames: 0, totalFrames: 0, paints: 0, fps: 0, paintsPerSecond: 0,
+    firstFrameAt: null, heldAt: null,
     limit: params.has('frames') ? Number(params.get('frames')) : null,
     messages: [], module: null,
   };
@@ -296,9 +298,17 @@
     ++shown.paints;
   }
 
-  const held = () => shown.limit !== null && M._web_world_frames() >= shown.limit;
+  function held() {
+    if (shown.limit === null || M._web_world_frames() < shown.limit) return false;
+    shown.heldAt ??= performance.now();
+    return true;
+  }
 
   function frame() {
+    if (M._web_world_frames() === 0) {
+      shown.firstFrameAt = performance.now();
+      shown.heldAt = null;
+    }
     M._web_frame();
     ++shown.totalFrames;
   }

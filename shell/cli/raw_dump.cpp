@@ -1,9 +1,6 @@
 // The raw dumps of a world: topography, weather and the brains.
 #include "shell/cli/raw_dump.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +15,8 @@ namespace {
 constexpr std::uint32_t slot_names = 1000;  // NNN: three digits
 
 bool make_folder(const std::string& path, dump_failure& error) {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
-    const int reason = errno;
-    struct stat info {};
-    if (reason == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    const int reason = file_make_folder(path);
+    if (reason == 0) return true;
     error = {path, std::string("cannot make the folder (") + std::strerror(reason) + ")"};
     return false;
 }
@@ -66,6 +61,6 @@ bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure
         written[i] = true;
     }
     for (std::uint32_t i = 0; i < slot_names; ++i)
-        if (!written[i]) ::unlink(brain_path(dir, i).c_str());
+        if (!written[i]) file_remove(brain_path(dir, i));
     return true;
 }

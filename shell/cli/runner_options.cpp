@@ -3,29 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <limits>
 
 #include "core/worker_pool.h"
-
-namespace {
-
-// A whole number written in decimal digits alone, at most max: the parser by
-// itself would take "-1" for an unsigned count as its wrapped value.
-CLI::Validator decimal_up_to(std::uint64_t max) {
-    return CLI::Validator(
-        [max](std::string& text) -> std::string {
-            std::uint64_t value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
-            if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || value > max)
-                return "a whole number from 0 to " + std::to_string(max) + " is needed, not '" + text + "'";
-            return {};
-        },
-        "0.." + std::to_string(max));
-}
-
-}  // namespace
+#include "shell/cli/decimal_option.h"
 
 void runner_options_add(CLI::App& app, runner_options& options) {
     app.add_option("--seed", options.seed, "First start (mode 2) with this 32-bit seed; without it, a seed from the clock")

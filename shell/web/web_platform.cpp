@@ -4,7 +4,7 @@
 // page's JavaScript, and the clock is the page's or the frames'.
 #include <emscripten.h>
 
-#include "shell/gtk/engine_binding.h"
+#include "shell/common/engine_binding.h"
 #include "shell/web/web_shell.h"
 
 // The page's handlers, set on the module by the page before it starts.

@@ -18,6 +18,7 @@
 #include "interface/frame.h"
 #include "script/script_host.h"
 #include "shell/cli/trace_digest.h"
+#include "shell/common/file_access.h"
 #include "shell/common/file_commands.h"
 
 namespace {

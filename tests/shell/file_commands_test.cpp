@@ -3,11 +3,13 @@
 // suffix rule, and the save target that only "&Open..." and "Save &As..." set.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -33,9 +35,7 @@ struct FileCommands : ::testing::Test {
     fs::path dir;
     fake::fixture f;
     void SetUp() override {
-        char pattern[] = "/tmp/tarvolen-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_files::make_folder();
         f.clear();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -121,6 +121,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
     }
 }
 
+#ifndef _WIN32
 // A named pipe or a device chosen in the open dialog is refused at once: the
 // program must not sit waiting for a writer that never comes.
 TEST_F(FileCommands, OpenRefusesWhatIsNotAPlainFile) {
@@ -145,6 +146,8 @@ TEST_F(FileCommands, OpenRefusesWhatIsNotAPlainFile) {
     EXPECT_TRUE(bytes.empty());
 }
 
+#endif
+
 TEST_F(FileCommands, OpenScriptKeepsTheSaveTarget) {
     put(dir / "being.txt", "being(){}");
     f.state.save_path = (dir / "world.tvl").string();
@@ -162,6 +165,7 @@ TEST_F(FileCommands, OpenScriptKeepsTheSaveTarget) {
     EXPECT_EQ(f.w.messages, (std::vector<std::string>{"File processing failed"}));
 }
 
+#ifndef _WIN32
 TEST_F(FileCommands, SaveReplacesWithoutTrailingBytesAndKeepsPermissions) {
     const fs::path target = dir / "w.tvl";
     put(target, std::string(5000, 'x'));
@@ -214,6 +218,8 @@ TEST_F(FileCommands, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(stray_files(1), 0);
     EXPECT_EQ(f.w.released, 1);
 }
+
+#endif
 
 TEST_F(FileCommands, SaveFailuresShowTheirMessage) {
     fs::create_directory(dir / "folder.tvl");

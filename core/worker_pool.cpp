@@ -167,12 +167,13 @@ struct pool_state {
     std::uint32_t wanted = 0;   // the count asked for before the pool was made; 0: the default
     std::atomic<bool> stopping{false};
 
-    // The current range: its fields, written before `next` starts it and
-    // not again until all its jobs are finished, and in `next` its number
-    // (the high 32 bits) and the next index to take (the low 32 bits). A
-    // thread takes an index only while the number is the one it read the
-    // fields under, so a worker that comes late never runs a job of a range
-    // with the fields of another.
+    // The current range: in `next` its number (the high 32 bits) and the
+    // next index to take (the low 32 bits); its fields, written after `next`
+    // takes the new number with no index to take and before it offers index
+    // 0, and not again until all its jobs are finished. A thread takes an
+    // index only while the number is the one it read the fields under, so a
+    // worker that comes late never runs a job of a range with the fields of
+    // another: its claim under the old number fails.
     std::atomic<pool_job> job{nullptr};
     std::atomic<void*> context{nullptr};
     std::atomic<std::uint32_t> count{0};
@@ -193,13 +194,18 @@ struct pool_state {
 pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
+// The index part of `next` while a range's fields are being written: above any count.
+constexpr std::uint64_t no_index = 0xFFFFFFFFu;
+
 // Takes jobs of the current range until none is left.
 void drain(pool_state& p) noexcept {
     std::uint64_t at = p.next.load(std::memory_order_acquire);
     const std::uint64_t range = at >> 32;
-    const pool_job job = p.job.load(std::memory_order_relaxed);
-    void* const context = p.context.load(std::memory_order_relaxed);
-    const std::uint32_t count = p.count.load(std::memory_order_relaxed);
+    // Acquire: a field already written for a later range makes the claim
+    // below see that range's number, and fail.
+    const pool_job job = p.job.load(std::memory_order_acquire);
+    void* const context = p.context.load(std::memory_order_acquire);
+    const std::uint32_t count = p.count.load(std::memory_order_acquire);
     for (;;) {
         if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
         if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
@@ -278,11 +284,12 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
-    p.job.store(job, std::memory_order_relaxed);
-    p.context.store(context, std::memory_order_relaxed);
-    p.count.store(count, std::memory_order_relaxed);
-    p.left.left.store(count, std::memory_order_relaxed);
     const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
+    p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    p.job.store(job, std::memory_order_release);
+    p.context.store(context, std::memory_order_release);
+    p.count.store(count, std::memory_order_release);
+    p.left.left.store(count, std::memory_order_relaxed);
     p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping.
     for (std::uint32_t k = 0; k < helpers; ++k) p.workers[k].call.move_on();

@@ -269,3 +269,54 @@ test('keys and the Control menu step the selection; zoom scales the views', asyn
   assert.deepEqual([box.width, box.height], [512, 512]);
   await shot(page, 'zoom-2');
 });
+
+test('About shows its screen and pauses; a click in the terrain takes it away', async (t) => {
+  const page = await openPage(t, '?seed=12');
+  await page.waitForFunction(() => window.tarvolen.frames > 10);
+  // The square of the about screen holds nothing but its blank and its ink.
+  const aboutSquare = async () => {
+    const terrain = await bufferBytes(page, 0, 512);
+    const seen = new Set();
+    for (let y = 128; y < 384; ++y) for (let x = 128; x < 384; ++x) seen.add(terrain[y * 512 + x]);
+    return [...seen].sort((a, b) => a - b);
+  };
+  await chooseMenu(page, 'Help', 'About Tarvolen...');
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.deepEqual(await aboutSquare(), [0, 253]);
+  assert.equal((await itemState(page, 40017)).checked, 'false');
+  await shot(page, 'about');
+  // A click shorter than a frame still reaches a frame.
+  await page.locator('#terrain').click({ position: { x: 256, y: 256 }, delay: 0 });
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.ok((await aboutSquare()).length > 2, 'the about screen is still up');
+  // The world stays paused until Pause is chosen.
+  const paused = await page.evaluate(() => window.tarvolen.module._web_pace());
+  assert.equal(paused, 1);
+  await chooseMenu(page, 'Control', 'Pause');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_pace()), 2);
+});
+
+test('at zoom 3, Ctrl with a press on the map carries the selected ape to the pointer', async (t) => {
+  const page = await openPage(t, '?seed=13&clock=frames&frames=0&zoom=3');
+  await holdAt(page, 5);
+  const marksNear = async (cx, cy) => {
+    const map = await bufferBytes(page, 1, 256);
+    let marks = 0;
+    for (let y = cy - 4; y <= cy + 4; ++y) for (let x = cx - 4; x <= cx + 4; ++x) if (map[((y & 255) << 8) | (x & 255)] >= 252) ++marks;
+    return marks;
+  };
+  // A place on the map with no ape near it.
+  let spot = null;
+  for (let y = 20; y < 236 && !spot; y += 9) for (let x = 20; x < 236 && !spot; x += 9) if (!(await marksNear(x, y))) spot = [x, y];
+  assert.ok(spot, 'no empty place on the map');
+  const box = await page.locator('#map').boundingBox();
+  assert.equal(box.width, 768);
+  await page.keyboard.down('Control');
+  await page.mouse.move(box.x + 3 * spot[0] + 1, box.y + 3 * spot[1] + 1);
+  await page.mouse.down();
+  await holdAt(page, 6);  // the frame that applies the held press
+  await page.mouse.up();
+  await page.keyboard.up('Control');
+  assert.ok((await marksNear(...spot)) > 0, `no ape at map cell ${spot} after the press`);
+  await shot(page, 'carried');
+});

@@ -33,6 +33,7 @@
   let openPopup = -1;           // index of the open pop-up, -1 none
   let pendingCommand = 0;       // the open command waiting for the file picker
   let ended = false;
+  let releaseAfterFrame = false; // a press let go before any frame saw it
   const menuItems = new Map();  // id -> { li, index }
   const popups = [];            // { root, button, list, items: [li] }
 
@@ -338,6 +339,10 @@
         if (performance.now() >= end) break;
       }
     }
+    if (ran && releaseAfterFrame) {
+      releaseAfterFrame = false;
+      M._web_button_up();
+    }
     if (ran) paint();
     shown.frames = M._web_world_frames();
     if (now - second.at >= 1000) {
@@ -356,6 +361,16 @@
   const slotOf = (element) => Number(element?.closest('.window')?.dataset.slot ?? 0);
   let zoom = 1;
 
+  // Frames see a press through the held button; a click shorter than a frame
+  // is let go only after the next frame, so that it still acts (once).
+  let pressedAt = -1;
+  function release() {
+    if (!M || pressedAt < 0) return;
+    if (pressedAt === shown.totalFrames) releaseAfterFrame = true;
+    else M._web_button_up();
+    pressedAt = -1;
+  }
+
   function pointerAt(e) {
     M._web_pointer(Math.floor(e.offsetX / zoom), Math.floor(e.offsetY / zoom));
   }
@@ -368,11 +383,13 @@
       canvas.closest('.window').focus({ preventScroll: true });
       pointerAt(e);
       M._web_button_down(view.slot);
+      pressedAt = shown.totalFrames;
+      releaseAfterFrame = false;
       e.preventDefault();
     });
     canvas.addEventListener('pointermove', (e) => { if (M) pointerAt(e); });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
-      canvas.addEventListener(type, () => { if (M) M._web_button_up(); });
+      canvas.addEventListener(type, release);
   }
 
   document.addEventListener('keydown', (e) => {

@@ -1,5 +1,7 @@
 // The runner's cycles: one simulation cycle after another, a trace line after
 // each, the progress bar, and the check that a loaded script keeps running.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "core/error_list.h"
@@ -18,7 +20,7 @@ int trace_open(const runner_options& options, runner_state& state) {
     if (options.trace_path.empty()) return exit_success;
     std::string error;
     if (!staged_open(state.trace, options.trace_path, error)) {
-        report(options.trace_path, "cannot write the trace: " + error);
+        report(options.trace_path, "cannot write the file: " + error);
         return exit_output_failed;
     }
     return exit_success;
@@ -27,8 +29,10 @@ int trace_open(const runner_options& options, runner_state& state) {
 int trace_write(const runner_options& options, runner_state& state, std::uint64_t cycle, const sim_group& group) {
     if (!state.trace.stream) return exit_success;
     const std::string line = trace_line(cycle, group) + "\n";
+    errno = 0;
     if (std::fwrite(line.data(), 1, line.size(), state.trace.stream) != line.size()) {
-        report(options.trace_path, "cannot write the trace");
+        // The system's reason (a full disk, a file size limit), as every output gives it.
+        report(options.trace_path, "cannot write the file: " + std::string(std::strerror(errno ? errno : EIO)));
         return exit_output_failed;
     }
     return exit_success;
@@ -38,7 +42,7 @@ int trace_close(const runner_options& options, runner_state& state) {
     if (!state.trace.stream) return exit_success;
     std::string error;
     if (!staged_commit(state.trace, error)) {
-        report(options.trace_path, "cannot write the trace: " + error);
+        report(options.trace_path, "cannot write the file: " + error);
         return exit_output_failed;
     }
     return exit_success;

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* dump_option = "--dump-raw";
+
 // A file the run reads or writes, as the option that names it.
 struct named_path {
     const char* option;
@@ -64,9 +66,11 @@ int runner_check_paths(const runner_options& options, runner_state&) {
         {"--open", options.open_path, false},
         {"--script", options.script_path, false},
         {"--trace", options.trace_path, true},
+        {"--stats", options.stats_path, true},
+        {"--plot", options.plot_path, true},
         {"--save", options.save_path, true},
         {"--xml", options.xml_path, true},
-        {"--dump-raw", options.dump_dir, true},
+        {dump_option, options.dump_dir, true},
         {"--map-png", options.frames.map_png, true},
         {"--terrain-png", options.frames.terrain_png, true},
     };
@@ -93,11 +97,10 @@ int runner_check_paths(const runner_options& options, runner_state&) {
     const place dump = place_of(options.dump_dir);
     const place brains = place_of(file_text_of(dump.end / "brains"));
     for (std::size_t i = 0; i < given.size(); ++i) {
-        if (given[i] == &named[5]) continue;  // the dump folder itself
+        if (given[i]->option == dump_option) continue;  // the folder itself
         const place folder = folder_of(places[i]);
         if (same_place(folder, dump) || same_place(folder, brains)) {
-            const named_path dump_option{"--dump-raw", options.dump_dir, true};
-            return refuse(*given[i], dump_option, "lies in the folder of");
+            return refuse(*given[i], {dump_option, options.dump_dir, true}, "lies in the folder of");
         }
     }
     return exit_success;

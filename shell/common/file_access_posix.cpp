@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/temp_files.h"
 
 namespace {
 
@@ -127,14 +128,15 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     const std::string& target = plan.target;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
+    const int noted = temp_file_note(name.data());  // removed should a signal end the program
     int error = 0;
     if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
         error = errno ? errno : EIO;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(name.data(), target.c_str()) != 0) error = errno;
-    if (!error) return nullptr;
-    ::unlink(name.data());
-    return file_failed(cause, message_write, error);
+    if (error) ::unlink(name.data());
+    temp_file_forget(noted);
+    return error ? file_failed(cause, message_write, error) : nullptr;
 }
 
 bool file_present(const std::string& path) noexcept {

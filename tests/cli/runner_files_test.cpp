@@ -6,21 +6,8 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "runner_fixture.h"
 
-namespace {
-
-// Every name in the folder, hidden ones included (temporary files left).
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 // Two paths that reach one file (the same name, a link, a hard link, another
 // spelling) are refused before anything runs, and the files stay as they were.
@@ -57,7 +44,7 @@ TEST_F(Runner, OutputsMayNotNameAnInputOrEachOther) {
     }
     EXPECT_EQ(contents(dir / "in.tvl"), world);
     EXPECT_EQ(contents(dir / "x"), "old");
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dangling.tvl", "hard.tvl", "in.tvl", "link.tvl", "sub", "x"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"dangling.tvl", "hard.tvl", "in.tvl", "link.tvl", "sub", "x"}));
     // Inputs may share a file.
     EXPECT_EQ(run("--open in.tvl --script in.tvl").status, 1);  // a world is no script
     ASSERT_EQ(run("--open link.tvl --save out.tvl").status, 0);
@@ -75,7 +62,7 @@ TEST_F(Runner, OutputsUnderTheLongestNames) {
     for (const std::string& name : {n + ".tvl", n + ".xml", std::string(255, 't'), n + ".png"})
         EXPECT_GT(fs::file_size(dir / name), 0u) << name.size();
     EXPECT_EQ(fs::file_size(dir / std::string(255, 'd') / "topography.bin"), 65536u);
-    EXPECT_EQ(names_in(dir).size(), 5u);  // the five outputs, no temporary left
+    EXPECT_EQ(names().size(), 5u);  // the five outputs, no temporary left
 }
 
 // A dangling link is written through (its target is created, the link
@@ -116,7 +103,7 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(cut.status, 2);
     EXPECT_NE(cut.errors.find("cannot write the file: File too large"), std::string::npos) << cut.errors;
     EXPECT_TRUE(tree("dump") == first);
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dump"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"dump"}));
 
     // A whole new dump replaces the old one; files of slots now empty go.
     put(dir / "dump" / "brains" / "999.bin", "stale");
@@ -124,7 +111,7 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
     const auto second = tree("dump");
     EXPECT_NE(second.at("topography.bin"), first.at("topography.bin"));
     EXPECT_FALSE(second.count("brains/999.bin"));
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dump"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"dump"}));
 
     put(dir / "dump" / "notes.txt", "mine");
     const run_result mine = run("--seed 6 --cycles 2 --dump-raw dump");
@@ -177,5 +164,5 @@ TEST_F(Runner, CutWorldFileWarns) {
         << r.errors;
     EXPECT_TRUE(fs::exists(dir / "again.tvl"));
     // The whole file warns of nothing.
-    EXPECT_EQ(run("--seed 1 --open w.tvl").errors, "");
+    EXPECT_EQ(run("--seed 1 --quiet --open w.tvl").errors, "");
 }

@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/temp_files.h"
 
 namespace {
 
@@ -34,32 +36,27 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-// realpath's result as a string, released whatever happens.
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    try {
-        std::string out = real;
-        std::free(real);
-        return out;
-    } catch (...) {
-        std::free(real);
-        throw;
-    }
-}
-
 }  // namespace
 
 bool file_replacement_for(const std::string& path, file_replacement& out) {
-    struct stat info {};
-    out.target = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? resolved(path) : path;
-    out.temp_pattern = file_folder_of(out.target) + "/." + file_name_of(out.target) + ".XXXXXX";
+    out.error = 0;
     out.mode = new_file_mode();
+    if (!file_link_end(path, out.target)) {
+        out.error = ELOOP;
+        return false;
+    }
+    out.temp_pattern = file_folder_of(out.target) + "/." + file_temp_stem(file_name_of(out.target)) + ".XXXXXX";
+    struct stat info {};
     if (::stat(out.target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return false;
         out.mode = info.st_mode & 07777;
     }
     return true;
+}
+
+int file_exchange(const std::string& a, const std::string& b) noexcept {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    return errno;
 }
 
 const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {
@@ -121,7 +118,8 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     // The names are built before anything is created; running out of memory
     // here is a file that could not be opened.
     try {
-        if (!file_replacement_for(path, plan)) return file_failed(cause, message_invalid_handle, 0, "Not a plain file");
+        if (!file_replacement_for(path, plan))
+            return file_failed(cause, message_invalid_handle, plan.error, plan.error ? nullptr : "Not a plain file");
         name.assign(plan.temp_pattern.begin(), plan.temp_pattern.end());
         name.push_back('\0');
     } catch (...) {
@@ -130,14 +128,15 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     const std::string& target = plan.target;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
+    const int noted = temp_file_note(name.data());  // removed should a signal end the program
     int error = 0;
     if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
         error = errno ? errno : EIO;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(name.data(), target.c_str()) != 0) error = errno;
-    if (!error) return nullptr;
-    ::unlink(name.data());
-    return file_failed(cause, message_write, error);
+    if (error) ::unlink(name.data());
+    temp_file_forget(noted);
+    return error ? file_failed(cause, message_write, error) : nullptr;
 }
 
 bool file_present(const std::string& path) noexcept {

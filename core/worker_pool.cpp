@@ -15,6 +15,12 @@
 #include <sys/mman.h>
 #define TARVOLEN_POOL_PTHREADS 1
 #endif
+#if defined(__linux__)
+#include <sched.h>
+
+#include <fstream>
+#include <string>
+#endif
 
 namespace {
 
@@ -252,8 +258,60 @@ void make_pool(pool_state& p, std::uint32_t threads) noexcept {
 
 }  // namespace
 
+namespace {
+
+#if defined(__linux__)
+// The cores this process may run on (`taskset`, a container's cpuset), or 0
+// when that cannot be told.
+std::uint32_t cores_allowed() noexcept {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    return static_cast<std::uint32_t>(CPU_COUNT(&allowed));
+}
+
+// The cores' worth of time the process's control groups grant it (a
+// container's CPU quota: "quota period" in cpu.max, at each level up to the
+// root), rounded up; 0 when no level sets one or it cannot be read.
+std::uint32_t cores_granted() noexcept {
+    try {
+        std::ifstream own("/proc/self/cgroup");
+        std::string line;
+        std::string path;
+        while (std::getline(own, line))
+            if (line.rfind("0::", 0) == 0) path = line.substr(3);
+        if (path.empty()) return 0;
+        std::uint32_t granted = 0;
+        for (;;) {
+            std::ifstream limit("/sys/fs/cgroup" + path + "/cpu.max");
+            std::string quota;
+            unsigned long long period = 0;
+            if (limit >> quota >> period && quota != "max" && period > 0) {
+                const unsigned long long cores = (std::stoull(quota) + period - 1) / period;
+                if (cores > 0 && (granted == 0 || cores < granted))
+                    granted = cores < pool_max_threads ? static_cast<std::uint32_t>(cores) : pool_max_threads;
+            }
+            if (path.empty() || path == "/") break;
+            const std::size_t cut = path.find_last_of('/');
+            path = cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
+        }
+        return granted;
+    } catch (...) {
+        return 0;
+    }
+}
+#endif
+
+}  // namespace
+
 std::uint32_t sim_threads_default() noexcept {
-    const unsigned cores = std::thread::hardware_concurrency();
+    std::uint32_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    const std::uint32_t allowed = cores_allowed();
+    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
+    const std::uint32_t granted = cores_granted();
+    if (granted > 0 && (cores == 0 || granted < cores)) cores = granted;
+#endif
     return clamp_threads(cores == 0 ? 1 : cores);
 }
 

@@ -62,10 +62,10 @@ bool spin_until(Ready ready) noexcept {
     for (std::uint32_t k = 1;; ++k) {
         if (ready()) return true;
         cpu_relax();
-        if (k % 64 == 0) {
-            if (pool_clock::now() > until) return false;
-            std::this_thread::yield();  // a thread with real work may need this core
-        }
+        // No yield: on a busy machine it hands the core to another program
+        // for its whole time slice, and the call is then missed by far more
+        // than the watch costs.
+        if (k % 64 == 0 && pool_clock::now() > until) return false;
     }
 }
 

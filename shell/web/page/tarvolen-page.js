@@ -221,11 +221,7 @@
   }
 
   // A picked file is put in the module's file system, then opened there.
-  async function picked() {
-    const id = pendingCommand;
-    pendingCommand = 0;
-    const file = $('picker').files[0];
-    if (!id || !file) return;
+  async function openPicked(id, file) {
     if (file.size > M._web_open_limit()) {
       withString(file.name, (at) => M._web_refuse_large_file(at));
       return;
@@ -234,6 +230,32 @@
     const path = withString(file.name, (at) => M.UTF8ToString(M._web_picked_path(at)));
     M.FS.writeFile(path, bytes);
     command(id, file.name);
+  }
+
+  async function picked() {
+    const id = pendingCommand;
+    const file = $('picker').files[0];
+    try {
+      if (id && file) await openPicked(id, file);
+    } finally {
+      pendingCommand = 0;
+    }
+  }
+
+  // A file dropped on the page opens as its menu command would: a script
+  // (".tvs") through "Open Script...", anything else through "&Open...".
+  async function dropped(e) {
+    e.preventDefault();
+    const file = e.dataTransfer.files[0];
+    if (!M || ended || !file || pendingCommand || document.querySelector('dialog[open]')) return;
+    const id = /\.tvs$/i.test(file.name) ? ID_OPEN_SCRIPT : ID_OPEN;
+    if (!M._web_item_enabled(M._web_menu_index(id))) return;
+    pendingCommand = id;
+    try {
+      await openPicked(id, file);
+    } finally {
+      pendingCommand = 0;
+    }
   }
 
   function saveAnswered() {
@@ -426,6 +448,8 @@
 
   $('picker').addEventListener('change', () => picked().catch(fail));
   $('picker').addEventListener('cancel', () => { pendingCommand = 0; });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => dropped(e).catch(fail));
   $('save-dialog').addEventListener('close', saveAnswered);
   $('message-dialog').addEventListener('close', showNextMessage);
   $('terrain-close').addEventListener('click', () => M && M._web_close_window(SLOT_TERRAIN));

@@ -334,38 +334,52 @@
     }
     M._web_frame();
     ++shown.totalFrames;
+    if (releaseAfterFrame) {
+      releaseAfterFrame = false;
+      M._web_button_up();
+    }
   }
 
-  // Frames run for most of each display frame while the world advances, and
-  // once per display frame while it stands still; the picture is painted once.
-  let interval = 1000 / 60;      // the display's frame time, measured
-  let last = 0;
+  // While the world advances, frames run in slices of a few milliseconds,
+  // one after another as tasks of the page, so the browser paints and takes
+  // input between them; each display frame paints the latest picture once.
+  // While it stands still, each display frame runs one frame (marks pulse).
+  const slice = 8;               // milliseconds of frames in one task
+  let painted = 0;               // totalFrames at the last paint
+  const channel = new MessageChannel();
+  let working = false;
+
+  function work() {
+    working = false;
+    if (ended || M._web_pace() !== 2) return;
+    const end = performance.now() + slice;
+    while (!held()) {
+      frame();
+      if (performance.now() >= end) break;
+    }
+    if (!held()) schedule();
+  }
+
+  function schedule() {
+    if (working) return;
+    working = true;
+    channel.port2.postMessage(0);
+  }
+  channel.port1.onmessage = work;
+
   let second = { at: 0, frames: 0, paints: 0 };
 
   function tick(now) {
     requestAnimationFrame(tick);
-    if (last) interval = Math.min(50, Math.max(4, 0.9 * interval + 0.1 * (now - last)));
-    last = now;
     if (ended) return;
     M._web_dialog(pageDialogOpen() ? 1 : 0);
     const pace = M._web_pace();
-    let ran = 0;
-    if (pace === 1 && !held()) {
-      frame();
-      ran = 1;
-    } else if (pace === 2) {
-      const end = performance.now() + 0.7 * interval;
-      while (!held()) {
-        frame();
-        ++ran;
-        if (performance.now() >= end) break;
-      }
+    if (pace === 1 && !held()) frame();
+    else if (pace === 2 && !held()) schedule();
+    if (shown.totalFrames !== painted) {
+      paint();
+      painted = shown.totalFrames;
     }
-    if (ran && releaseAfterFrame) {
-      releaseAfterFrame = false;
-      M._web_button_up();
-    }
-    if (ran) paint();
     shown.frames = M._web_world_frames();
     if (now - second.at >= 1000) {
       const span = (now - second.at) / 1000;

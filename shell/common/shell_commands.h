@@ -64,7 +64,9 @@ enum class shell_key : std::uint8_t { other, control, left, right, up, down };
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept;
 void shell_key_up(shell_state& state, shell_key key) noexcept;
 
-// Pointer and left button, positions in the window's buffer pixels.
+// Pointer and left button, positions in the window's buffer pixels. A press
+// acts in every frame while the button is held, and in one frame at least:
+// a press released before any frame saw it acts once, in the next frame.
 void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept;
 void shell_button_down(shell_state& state, std::uint8_t slot) noexcept;
 void shell_button_up(shell_state& state) noexcept;

@@ -82,6 +82,8 @@ struct shell_state {
     std::uint8_t weather_flag = 1;  // the weather overlay is drawn on the map
     std::uint8_t ctrl_flag = 0;     // Ctrl is held
     std::uint8_t button_window = slot_none;  // slot where the left button went down
+    bool press_unseen = false;      // the press has not yet reached a frame
+    bool release_waiting = false;   // released before any frame saw the press
     std::int32_t mouse_x = 0;       // last pointer position, in that window's buffer pixels
     std::int32_t mouse_y = 0;
     std::string save_path;          // where "&Save" writes; empty at start

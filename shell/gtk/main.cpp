@@ -144,6 +144,29 @@ void schedule_frames() {
 
 GtkWindow* dialog_parent() { return GTK_WINDOW(shell.map_window); }
 
+// Ctrl+L in a file dialog gives the focus to its location entry before the
+// entry is realized, which happens only at the dialog's next layout; a key
+// event in that gap (the release of Ctrl or L, or quick typing while the
+// main loop is busy) would be sent to an unrealized widget, where the
+// toolkit refuses it with a critical warning and the key is lost. Popups
+// that take the keys as they open (a completion list, a menu) can do the
+// same. So before any window of the program handles a key, the widget it
+// will hand the key to is realized, with its parents.
+gboolean realize_focus_hook(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 1) return TRUE;
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_WINDOW(object) || !gtk_widget_get_realized(GTK_WIDGET(object))) return TRUE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(object));
+    if (focus && gtk_widget_get_visible(focus) && !gtk_widget_get_realized(focus)) gtk_widget_realize(focus);
+    return TRUE;  // stay installed
+}
+
+void realize_focus_before_keys() {
+    for (const char* signal : {"key-press-event", "key-release-event"})
+        g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, realize_focus_hook, nullptr,
+                                   nullptr);
+}
+
 // The dialogs run their own main loop: frames go on drawing meanwhile (the
 // dialog flag keeps the simulation still), so the frame source is switched
 // to the display's pace before the dialog opens. The save dialog asks
@@ -466,6 +489,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_set_application_name("Tarvolen");
+    realize_focus_before_keys();
     gtk_window_set_default_icon_name("tarvolen");
     shell.start_time = g_get_monotonic_time();
     const std::uint32_t seed = start_seed();

@@ -62,7 +62,15 @@ mkdir -p "$files"
 
 # --- helpers ----------------------------------------------------------------
 find_window() {  # TITLE-REGEX -> window id, waiting up to 20 s
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  # (a search fails at once when a window goes away while it looks, as a
+  # closing dialog does: search again)
+  local id _
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 gone_window() {  # TITLE-REGEX: waits up to 10 s until no such window is visible
   for _ in $(seq 100); do
@@ -179,7 +187,8 @@ timeout 10 "$program" --no-such-option >/dev/null 2>"$work/option.err"; status=$
 say "ok: --help and --version print and end; an unknown option is refused"
 
 # --- start ------------------------------------------------------------------
-"$program" >"$work/program.out" 2>"$work/program.err" &
+# A critical warning of the toolkit is a fault of ours: it ends the program.
+G_DEBUG=fatal-criticals "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 map=$(find_window '^Tarvolen: Map$')
 terrain=$(find_window '^Tarvolen: Terrain$')
@@ -241,6 +250,32 @@ n=$(world_differ 02-paused-a 02-paused-b)
 [ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
 say "ok: paused, the terrain picture stands still"
 
+# --- quick typing in the open dialog -----------------------------------------
+# Ctrl+L gives the focus to the location entry before it is realized; keys
+# that come at once (here the releases, then a path typed 15 ms a key and
+# Return) must reach it: the path must arrive whole (the world opens without
+# a message), and no key may go to an unrealized widget (a critical warning,
+# fatal here).
+cp "$data/island.tvl" "$files/quick.tvl"
+for i in 1 2 3 4; do
+  menu f o
+  dialog=$(find_window '^Tarvolen File Open')
+  [ -n "$dialog" ] || fail "no open dialog (quick typing, round $i)"
+  focus "$dialog"
+  xdotool key ctrl+l
+  xdotool type --delay 15 "$files/quick.tvl"
+  xdotool key Return
+  # A Return that comes while the entry's completion is still being looked
+  # up only takes the completion; a user presses it again.
+  sleep 1
+  xdotool search --onlyvisible --name '^Tarvolen File Open' >/dev/null 2>&1 && { focus "$dialog"; xdotool key Return; }
+  gone_window '^Tarvolen File Open' ||
+    { "$import" -window root "$out/03-quick-typing.png"; fail "quick typing, round $i: the open dialog stayed open"; }
+  alive
+  no_message || fail "quick typing, round $i: the typed path was not opened whole"
+done
+say "ok: quick typing in the open dialog, four rounds: every path arrived whole, no critical warning"
+
 # --- Open a .tvl through the real dialog, still paused -------------------------
 # Its three apes stand awake at noon and were speaking when it was saved, so
 # their marks pulse on the map while nothing else moves.
@@ -292,6 +327,18 @@ shot "$terrain" 05-keys-walked
 n=$(world_differ 05-keys-left 05-keys-walked)
 [ "$n" -gt 0 ] || fail "holding the button in the upper quarter did not walk the selected ape"
 say "ok: Ctrl alone sends nothing; arrows turn and the held button walks the selected ape"
+
+# A click whose press and release both fall between two frames (a synthetic
+# click has no hold at all) still acts: each turns the selected ape once.
+for i in 1 2 3 4 5 6; do
+  shot "$terrain" 05-click-a
+  xdotool mousemove --window "$terrain" 100 256 click 1
+  sleep 0.3
+  shot "$terrain" 05-click-b
+  n=$(world_differ 05-click-a 05-click-b)
+  [ "$n" -gt 0 ] || fail "click $i of 6 in the left quarter did not turn the selected ape"
+done
+say "ok: six clicks without a hold each turned the selected ape"
 
 # A dialog opened while the button is held takes its release: the ape must
 # not go on walking by itself once the dialog is gone.

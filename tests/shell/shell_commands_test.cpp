@@ -252,6 +252,40 @@ TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {
                                             {"drag", 0, 300, 400, 0}, {"frame", 1, 0, 0}}));
 }
 
+// A click whose press and release both come between two frames acts in the
+// next frame, once: on the map (select, or carry with Ctrl) and in the
+// terrain window's quarters alike.
+TEST(ShellFrame, ClickBetweenTwoFramesActsOnce) {
+    for (const std::uint8_t slot : {slot_map, slot_terrain}) {
+        fake::fixture f;
+        f.clear();
+        shell_pointer(f.state, 100, 256);
+        shell_button_down(f.state, slot);
+        shell_button_up(f.state);
+        shell_frame(f.state);
+        shell_frame(f.state);
+        const std::int64_t window = slot - 1;
+        EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", window, 100, 256, 0}, {"frame", 1, 0, 0},
+                                                {"frame", 1, 0, 0}}));
+        EXPECT_EQ(f.state.button_window, slot_none);
+    }
+    // Two clicks between the same two frames act once; a press the frame has
+    // seen ends at its release, as before.
+    fake::fixture f;
+    f.clear();
+    shell_button_down(f.state, slot_terrain);
+    shell_button_up(f.state);
+    shell_button_down(f.state, slot_terrain);
+    shell_button_up(f.state);
+    shell_frame(f.state);
+    shell_button_down(f.state, slot_terrain);
+    shell_frame(f.state);
+    shell_button_up(f.state);
+    shell_frame(f.state);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", 0, 0, 0, 0}, {"frame", 1, 0, 0}, {"drag", 0, 0, 0, 0},
+                                            {"frame", 1, 0, 0}, {"frame", 1, 0, 0}}));
+}
+
 TEST(ShellKeys, ArrowsControlAndWindows) {
     struct key_case {
         std::uint8_t slot;

@@ -457,6 +457,18 @@ std::uint32_t start_seed() {
     return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
 }
 
+// The window icon, built into the program, at every size it holds; the
+// window manager picks the one that fits.
+void set_window_icon() {
+    GList* icons = nullptr;
+    for (const char* size : {"32", "64", "128"}) {
+        const std::string path = std::string("/org/tarvolen/icons/tarvolen-") + size + ".png";
+        if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) icons = g_list_append(icons, icon);
+    }
+    if (icons) gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 // Prints text whole on a stream; false when it could not be written.
 bool print(std::FILE* stream, const char* text) {
     return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
@@ -490,7 +502,7 @@ int main(int argc, char** argv) {
     }
     g_set_application_name("Tarvolen");
     realize_focus_before_keys();
-    gtk_window_set_default_icon_name("tarvolen");
+    set_window_icon();
     shell.start_time = g_get_monotonic_time();
     const std::uint32_t seed = start_seed();
 

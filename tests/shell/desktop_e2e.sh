@@ -4,12 +4,12 @@
 # and the real file dialogs with synthetic keys, reads saved files back with
 # the engine, and ends the program by closing the map window.
 #
-# usage: desktop_e2e.sh PROGRAM TVL_SUMMARY X_CLOSE_WINDOW DATA_DIR OUT_DIR
+# usage: desktop_e2e.sh PROGRAM TVL_SUMMARY X_CLOSE_WINDOW X_WINDOW_ICON DATA_DIR OUT_DIR
 # Exit status 0 passed, 77 skipped (no X server can be had), other failed.
 # Screenshots of every step are left in OUT_DIR.
 set -uo pipefail
 
-program=$1 summary=$2 close_window=$3 data=$4 out=$5
+program=$1 summary=$2 close_window=$3 window_icon=$4 data=$5 out=$6
 skip=77
 
 say() { printf '%s\n' "$*"; }
@@ -197,6 +197,14 @@ terrain=$(find_window '^Tarvolen: Terrain$')
 eval "$(xdotool getwindowgeometry --shell "$terrain")"
 [ "$WIDTH" = 512 ] && [ "$HEIGHT" = 512 ] || fail "terrain window is ${WIDTH}x${HEIGHT}, not 512x512"
 say "ok: both windows found (map $map, terrain $terrain)"
+
+# Both windows carry the program's own icon, though it runs from the build
+# tree, where no icon theme knows it.
+for w in "$map" "$terrain"; do
+  icons=$("$window_icon" "$w") || fail "window $w has no icon"
+  echo "$icons" | awk '$2 > 0 { found = 1 } END { exit !found }' || fail "window $w has only empty icons: $icons"
+done
+say "ok: both windows carry the icon ($(echo $icons | tr '\n' ' '))"
 sleep 1
 "$import" -window root "$out/00-screen.png"
 

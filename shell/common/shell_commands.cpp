@@ -220,7 +220,15 @@ void shell_frame(shell_state& state) noexcept {
 
 frame_pace shell_frame_pace(const shell_state& state) noexcept {
     if (!state.running || !state.screen_base) return frame_pace::none;
-    return shell_paused(state) ? frame_pace::display : frame_pace::full;
+    return shell_paused(state) ? frame_pace::still : frame_pace::full;
+}
+
+void shell_pace_threads(shell_state& state, frame_pace pace) noexcept {
+    if (pace == frame_pace::none) return;  // no frames: nothing to share out
+    const std::uint32_t threads = pace == frame_pace::still ? 1 : 0;
+    if (threads == state.frame_threads) return;
+    state.frame_threads = threads;
+    state.engine->threads(threads);
 }
 
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept {

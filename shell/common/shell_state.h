@@ -26,6 +26,7 @@ struct shell_engine {
     std::uint8_t* (*write_simulation)(std::uint32_t& length);  // sim_file_write
     void (*release)(void* block);              // releases what write_simulation gave
     void (*shutdown)();                        // releases the arena and the loaded script
+    void (*threads)(std::uint32_t count);      // sim_threads_set: 0 the default, 1 the calling thread alone
     // The error list as the terrain view shows it: the number of lines (a
     // full list's overflow line counted), and line k of them; none past the end.
     std::int32_t (*error_count)();
@@ -90,6 +91,7 @@ struct shell_state {
     bool terrain_shown = true;
     bool brain_shown = true;
     bool running = false;           // between shell_start and shell_finish
+    std::uint32_t frame_threads = 0;  // the thread count last set for the frames (0: the default)
     std::uint8_t* screen_base = nullptr;
     menu_item_state items[menu_entry_count] = {};
     const shell_engine* engine = nullptr;

@@ -32,7 +32,7 @@ struct gtk_shell {
     cairo_surface_t* terrain_surface = nullptr;
     std::uint32_t colours[256] = {};  // 0x00RRGGBB, the landscape palette's high bytes
     guint idle_source = 0;          // runs frames as fast as they go
-    guint tick_source = 0;          // runs frames at the display's pace while paused
+    guint still_source = 0;         // runs a few frames a second while the world stands still
     gint64 start_time = 0;          // monotonic microseconds at start
 };
 
@@ -101,43 +101,35 @@ gboolean on_idle(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// While paused nothing advances, but the map's marks still pulse with the
-// time: one frame per display frame is all that is needed.
-gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
+// While the world stands still, the map's marks still pulse with the time
+// and the brain view turns: a few frames a second show that, and between
+// them the main loop sleeps.
+gboolean on_still(gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (shell_frame_pace(shell.state) != frame_pace::display) {
-        shell.tick_source = 0;
+    if (shell_frame_pace(shell.state) != frame_pace::still) {
+        shell.still_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
 }
 
+void remove_source(guint& source) {
+    if (source) g_source_remove(source);
+    source = 0;
+}
+
 // Puts the right frame source in place for the current state; none at all
 // when frames would do nothing, so the main loop then sleeps.
 void schedule_frames() {
     const frame_pace pace = shell_frame_pace(shell.state);
-    if (pace == frame_pace::none) {
-        if (shell.idle_source) g_source_remove(shell.idle_source);
-        if (shell.tick_source) gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
-        shell.idle_source = shell.tick_source = 0;
-        return;
-    }
-    if (pace == frame_pace::display) {
-        if (shell.idle_source) {
-            g_source_remove(shell.idle_source);
-            shell.idle_source = 0;
-        }
-        if (!shell.tick_source)
-            shell.tick_source = gtk_widget_add_tick_callback(shell.map_area, on_tick, nullptr, nullptr);
-    } else {
-        if (shell.tick_source) {
-            gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
-            shell.tick_source = 0;
-        }
-        if (!shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
-    }
+    shell_pace_threads(shell.state, pace);
+    if (pace != frame_pace::full) remove_source(shell.idle_source);
+    if (pace != frame_pace::still) remove_source(shell.still_source);
+    if (pace == frame_pace::still && !shell.still_source)
+        shell.still_source = g_timeout_add(still_frame_interval_ms, on_still, nullptr);
+    if (pace == frame_pace::full && !shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
 }
 
 // --- Platform services for the shell logic --------------------------------
@@ -169,7 +161,7 @@ void realize_focus_before_keys() {
 
 // The dialogs run their own main loop: frames go on drawing meanwhile (the
 // dialog flag keeps the simulation still), so the frame source is switched
-// to the display's pace before the dialog opens. The save dialog asks
+// to the still pace before the dialog opens. The save dialog asks
 // nothing before a file is replaced: the shell asks about the name it will
 // actually write, once the suffix is on it. A name it offers (after the user
 // declined to replace a file) is put back into the dialog.

@@ -214,16 +214,16 @@ TEST(ShellFrame, PausedByUserOrDialogAndTimeInSixtieths) {
 }
 
 // Frames run flat out only while the world advances; while it stands still
-// one per display frame redraws it; with no world, or after the end, none.
+// a few a second redraw it; with no world, or after the end, none.
 TEST(ShellFrame, PaceFollowsWhatTheFramesDo) {
     {
         fake::fixture f;
         EXPECT_EQ(shell_frame_pace(f.state), frame_pace::full);
         f.state.pause_flag = 1;
-        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::still);
         f.state.pause_flag = 0;
         f.state.dialog_flag = 1;
-        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::still);
         shell_finish(f.state);
         EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
     }
@@ -232,6 +232,19 @@ TEST(ShellFrame, PaceFollowsWhatTheFramesDo) {
     fake::arena_fails = false;
     EXPECT_EQ(f.state.screen_base, nullptr);
     EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
+}
+
+// A still world's frames are drawn on one thread, a running world's on every
+// core; the count is set only when it changes.
+TEST(ShellFrame, ThreadsFollowThePace) {
+    fake::fixture f;
+    f.clear();
+    shell_pace_threads(f.state, frame_pace::full);  // already the default
+    shell_pace_threads(f.state, frame_pace::still);
+    shell_pace_threads(f.state, frame_pace::still);
+    shell_pace_threads(f.state, frame_pace::none);
+    shell_pace_threads(f.state, frame_pace::full);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"threads", 1}, {"threads", 0}}));
 }
 
 TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {

@@ -164,9 +164,18 @@ void search_partners(const sim_group& group, std::uint32_t index, std::uint32_t 
 constexpr std::uint32_t search_table_slots = (arena_full_size - arena_beings_at) / (brain_bytes + arena_slot_bytes);
 std::array<partner_search, search_table_slots> search_table{};
 
-// The searches are shared out in this many ranges of consecutive slots, a
-// few per thread so that the pool evens out beings with costlier searches.
-constexpr std::uint32_t search_jobs = 32;
+// The searches are shared out in ranges of consecutive slots, a few per
+// thread so that the pool evens out beings with costlier searches, but each
+// worth a thread's time: a search looks at every being, a few nanoseconds
+// each, so a range gets about this many seeker-candidate pairs, and a small
+// world's searches stay on the calling thread.
+constexpr std::uint32_t search_jobs_max = 32;
+constexpr std::uint32_t search_pairs_per_job = 1024;
+
+std::uint32_t search_jobs(std::uint32_t beings) noexcept {
+    const std::uint32_t jobs = beings * beings / search_pairs_per_job;
+    return jobs < 1 ? 1 : jobs > search_jobs_max ? search_jobs_max : jobs;
+}
 
 struct search_context {
     const sim_group* group;
@@ -383,7 +392,7 @@ void behaviour_pass(sim_group& group) noexcept {
     const std::uint32_t searched = group.number_beings;
     const bool ahead = loaded_script == nullptr && searched <= search_table_slots;
     if (ahead && searched > 0) {
-        search_context context{&group, searched, searched < search_jobs ? searched : search_jobs};
+        search_context context{&group, searched, search_jobs(searched)};
         pool_run(context.jobs, search_job, &context);
     }
 

@@ -153,15 +153,24 @@ namespace {
 // can hold (at most 156 blocks); a larger hand-made region takes the plain path.
 constexpr std::uint32_t pass_groups_max = 16;
 
-// What one brain pass hands to the pool: per group the lanes' triples and the
-// lanes that step. Kept between cycles, so the pass allocates nothing.
+// A being's poke, drawn in slot order: the current-grid cell and its value.
+struct brain_poke {
+    std::uint16_t cell;  // 0..32767
+    std::uint8_t value;
+};
+
+// What one brain pass hands to the pool: per group the lanes' triples, the
+// lanes that step and their pokes. Kept between cycles, so the pass
+// allocates nothing.
 struct pass_work {
     sim_group* group;
-    std::uint32_t groups;
-    pool_job alongside;  // or null
+    std::uint32_t steps;  // groups with a lane to step, listed in `order`
+    pool_job alongside;   // or null
     void* alongside_context;
+    std::uint8_t order[pass_groups_max];  // the groups to step, the last group first
     std::uint32_t masks[pass_groups_max];
     brain_lane_triples triples[pass_groups_max];
+    brain_poke pokes[pass_groups_max][brain_lanes];
 };
 
 pass_work the_pass;
@@ -172,19 +181,25 @@ bool same_triple(const std::uint16_t a[3], const std::uint16_t b[3]) noexcept {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// Job j steps the group counted from the end: the pool hands out jobs in
-// index order, and the last group, narrower but not quicker, goes first.
+// Job j pokes and steps the j-th group of the list (the pokes here, where
+// the group's bytes are about to be read anyway); the one after the last
+// runs the work alongside, short, for a thread left free.
 void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
-    if (j == work.groups) {  // the last job: the work alongside, short, for a thread left free
+    if (j == work.steps) {
         work.alongside(work.alongside_context, 0);
         return;
     }
-    const std::uint32_t g = work.groups - 1 - j;
-    if (work.masks[g] == 0) return;
+    const std::uint32_t g = work.order[j];
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
-    brain_lanes_step(group.brain_region + at.group_start, at.width, work.triples[g], work.masks[g]);
+    std::uint8_t* lanes = group.brain_region + at.group_start;
+    for (std::uint32_t lane = 0; lane < at.width; ++lane) {
+        if (!((work.masks[g] >> lane) & 1u)) continue;
+        const brain_poke poke = work.pokes[g][lane];
+        lanes[brain_lanes_offset(at.width, lane, poke.cell)] = poke.value;
+    }
+    brain_lanes_step(lanes, at.width, work.triples[g], work.masks[g]);
 }
 
 // True when every living being's block is its own, as removal keeps them,
@@ -201,19 +216,19 @@ bool blocks_fit_lanes(const sim_group& group) noexcept {
     return true;
 }
 
-// Being i's part of the pass before any step, in its fixed order: its
-// triple; nothing more when the triple would change nothing; otherwise the
-// poke's position drawn from its seed (also without a brain, so the seed
-// advances the same either way) and, with a brain, the poked value drawn and
-// written to the current grid. True when its block is to step with `triple`.
-bool poke_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3]) noexcept {
+// Being i's draws of the pass, in its fixed order: its triple; nothing more
+// when the triple would change nothing; otherwise the poke's position drawn
+// from its seed (also without a brain, so the seed advances the same either
+// way) and, with a brain, the poked value. True when its block is to be
+// poked and then stepped with `triple`.
+bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brain_poke& poke) noexcept {
     brain_triple(group, i, triple);
     if (same_triple(triple, identity_triple)) return false;
     being& b = group.beings[i];
     const std::uint16_t where = random16(b.seed);
     if (b.brain >= group.max_beings) return false;  // no_brain
-    const auto what = static_cast<std::uint8_t>(random16(b.seed) & 255u);
-    brain_cell_set(group, b.brain, where & grid_mask, what);
+    poke.cell = static_cast<std::uint16_t>(where & grid_mask);
+    poke.value = static_cast<std::uint8_t>(random16(b.seed) & 255u);
     return true;
 }
 
@@ -222,8 +237,10 @@ bool poke_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3]) noex
 void brain_pass_plain(sim_group& group) noexcept {
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
-        if (!poke_being(group, i, triple)) continue;
+        brain_poke poke{};
+        if (!draw_being(group, i, triple, poke)) continue;
         const brain_ref block = group.beings[i].brain;
+        brain_cell_set(group, block, poke.cell, poke.value);
         brain_block_copy(group, block, plain_block);
         brain_step(plain_block, triple);
         brain_block_load(group, block, plain_block);
@@ -234,29 +251,36 @@ void brain_pass_plain(sim_group& group) noexcept {
 
 void brain_pass(sim_group& group, pool_job alongside, void* alongside_context) noexcept {
     if (!blocks_fit_lanes(group)) {
-        if (alongside) alongside(alongside_context, 0);
         brain_pass_plain(group);
+        if (alongside) alongside(alongside_context, 0);
         return;
     }
-    // Each being's own work in slot order: its triple, its draws and the poke.
-    // Then every group's stepping lanes at once; the groups are independent,
+    // Each being's draws in slot order: its triple and its poke. Then every
+    // group's pokes and stepping lanes at once; the groups are independent,
     // so they go to the pool.
     pass_work& work = the_pass;
     work.group = &group;
-    work.groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
+    const std::uint32_t groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
     work.alongside = alongside;
     work.alongside_context = alongside_context;
-    for (std::uint32_t g = 0; g < work.groups; ++g) work.masks[g] = 0;
+    for (std::uint32_t g = 0; g < groups; ++g) work.masks[g] = 0;
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
         std::uint16_t triple[3];
-        if (!poke_being(group, i, triple)) continue;
+        brain_poke poke{};
+        if (!draw_being(group, i, triple, poke)) continue;
         const brain_ref block = group.beings[i].brain;
         const std::uint32_t g = block / brain_lanes;
         const std::uint32_t lane = block % brain_lanes;
         brain_lanes_set_triple(work.triples[g], lane, triple);
+        work.pokes[g][lane] = poke;
         work.masks[g] |= 1u << lane;
     }
-    pool_run(work.groups + (alongside ? 1u : 0u), step_group_job, &work);
+    // One job per group that steps, so the pool calls no thread for a group
+    // with nothing to do. The last group first: narrower, but not quicker.
+    work.steps = 0;
+    for (std::uint32_t g = groups; g-- > 0;)
+        if (work.masks[g] != 0) work.order[work.steps++] = static_cast<std::uint8_t>(g);
+    pool_run(work.steps + (alongside ? 1u : 0u), step_group_job, &work);
 }
 
 namespace {

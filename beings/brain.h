@@ -37,8 +37,10 @@ void brain_block_changes(const sim_group& group, brain_ref block,
 // The blocks are stepped 16 at a time by the lane kernel on the worker pool
 // (core/worker_pool.h): the result is the same on any number of threads.
 // `alongside`, when given, runs once (with index 0) on one of the pool's
-// threads while the blocks step: work of the cycle that touches neither the
-// brains nor the beings, so that it costs no time of its own.
+// threads while the blocks step, after every being's triple, draws and poke
+// are made: work of the cycle that follows the pass and touches no brain
+// block, so that it costs no time of its own. Only groups with a block to
+// step, and the work alongside, are handed to the pool.
 void brain_pass(sim_group& group, pool_job alongside = nullptr, void* alongside_context = nullptr) noexcept;
 
 // One cellular step of a contiguous 65536-byte block (current grid, then

@@ -19,3 +19,13 @@ struct error_list {
 std::int32_t error_add(const char* message) noexcept;
 
 [[nodiscard]] const error_list& error_list_get() noexcept;
+
+// Marks the lines from slot `first` to the last one held as kept: the next
+// error_clear_keeping leaves exactly those in the list, moved to its first
+// slots. A file's warnings are found before the world it describes is set up,
+// and setting that world up clears the list. A `first` at or beyond the count
+// keeps nothing. Any clearing forgets the mark.
+void error_keep_from(int first) noexcept;
+
+// Clears the list but for the lines marked kept, and forgets the mark.
+void error_clear_keeping() noexcept;

@@ -5,6 +5,12 @@
 
 namespace {
 
+#ifdef _WIN32
+// The Windows C runtime has no aligned_alloc; its own aligned pair takes any size.
+void* default_allocate(std::size_t bytes) { return _aligned_malloc(bytes == 0 ? 64 : bytes, 64); }
+
+void default_release(void* block) { _aligned_free(block); }
+#else
 void* default_allocate(std::size_t bytes) {
     // Rounded up to the alignment, as aligned_alloc requires.
     const std::size_t rounded = (bytes + 63u) & ~std::size_t{63};
@@ -12,6 +18,7 @@ void* default_allocate(std::size_t bytes) {
 }
 
 void default_release(void* block) { std::free(block); }
+#endif
 
 constexpr engine_allocator default_allocator{default_allocate, default_release};
 const engine_allocator* current = &default_allocator;

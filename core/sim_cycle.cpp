@@ -13,9 +13,19 @@ constexpr std::uint16_t minutes_per_day = 1440;
 constexpr std::uint16_t days_per_century = 36400;
 constexpr std::uint32_t rate_period_ticks = 600;  // ten seconds in sixtieths
 
-// The weather reads and writes only the land's weather and the time, which
-// nothing in the brain pass touches, so it runs on the pool beside the pass.
-void weather_job(void* group, std::uint32_t) noexcept { weather_step(*static_cast<sim_group*>(group)); }
+// Once the brain pass has made its draws and pokes, its steps touch the
+// brain blocks alone. The weather (the land's weather and the time), the
+// energy and movement step and removal (the beings' records and the group's
+// counts, never a brain block's bytes: removal exchanges references) read
+// and write none of them, so they run on the pool beside the steps, in their
+// order. The energy step's draws on a being's seed come after the pass's,
+// as in the cycle's order.
+void rest_of_cycle(void* context, std::uint32_t) noexcept {
+    sim_group& group = *static_cast<sim_group*>(context);
+    weather_step(group);
+    energy_and_movement(group);
+    remove_dead_beings(group);
+}
 
 }  // namespace
 
@@ -46,8 +56,6 @@ void sim_cycle(sim_group& group) noexcept {
     // counts the beings that remain.
     clock_advance(group);
     behaviour_pass(group);
-    brain_pass(group, weather_job, &group);  // and the weather step, beside it
-    energy_and_movement(group);
-    remove_dead_beings(group);
+    brain_pass(group, rest_of_cycle, &group);  // weather, energy and movement, removal beside the steps
     rate_update(group);
 }

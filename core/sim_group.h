@@ -99,6 +99,16 @@ struct sim_group {
     std::uint64_t deaths;
 };
 
+// The being the user follows, or none when selected_being is -1 or names a
+// slot outside the living ones: a world read with no beings keeps the
+// selection 0 until its first cycle, and nothing may be shown for a slot
+// that holds no being.
+[[nodiscard]] inline being* selected_living(const sim_group& group) noexcept {
+    const std::int32_t s = group.selected_being;
+    if (s < 0 || static_cast<std::uint32_t>(s) >= group.number_beings) return nullptr;
+    return &group.beings[s];
+}
+
 // The process-wide group (all zero until the arena is made).
 [[nodiscard]] sim_group& sim_group_get() noexcept;
 

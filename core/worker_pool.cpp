@@ -1,13 +1,20 @@
-// The worker pool: threads that wait for a range, take its indices one at a
-// time from a shared counter, and report back when the range is exhausted.
-// One range runs at a time; the caller works on it too.
+// The worker pool: threads that each wait for their own call, then take
+// jobs of the current range from a shared counter until none is left. One
+// range runs at a time; the caller works on it too, calls only as many
+// workers as the range has jobs beyond its own, and waits for the jobs, not
+// for the workers: a worker that comes late (asleep, or its core busy with
+// another program) finds the range taken and waits again.
 #include "core/worker_pool.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#include <sys/mman.h>
+#define TARVOLEN_POOL_PTHREADS 1
+#endif
 
 namespace {
 
@@ -17,8 +24,21 @@ using pool_clock = std::chrono::steady_clock;
 // to span the one-thread work between two ranges of a cycle (so a cycle's
 // ranges start at once rather than after a wake-up from sleep, which takes
 // tens of microseconds per thread), short enough to cost little when no
-// range follows.
-constexpr auto spin_time = std::chrono::microseconds(250);
+// range follows. A worker watches only while calls have been coming within
+// this time; after a longer wait it goes straight to sleep the next time.
+constexpr auto spin_time = std::chrono::microseconds(100);
+
+// Stack of each worker. Jobs are leaf work of the cycle and the frame (the
+// deepest, a terrain strip, keeps 64 KiB of rows); the sanitizers' larger
+// frames still fit. The platform's default (often 8 MiB, from the stack
+// limit) would take the address space a limited process needs for its arena.
+constexpr std::size_t worker_stack_bytes = 512 * 1024;
+
+// Address space a worker must leave free for what the run still takes
+// (files read and written, pictures): under a limit, the workers are made
+// from what is left beyond it, and a run that cannot have them all runs on
+// fewer.
+constexpr std::size_t address_reserve_bytes = 16 * 1024 * 1024;
 
 // A hint to the processor that this is a wait loop.
 inline void cpu_relax() noexcept {
@@ -43,35 +63,129 @@ bool spin_until(Ready ready) noexcept {
     }
 }
 
-struct pool_state {
-    std::mutex lock;
-    std::condition_variable wake;  // a new range, or the order to stop
-    std::condition_variable done;  // the last worker left the range
-    std::thread workers[pool_max_threads - 1];
-    std::uint32_t worker_count = 0;
-    std::uint32_t threads = 0;  // 0 until made: the default is taken at first use
-    // Counts ranges; a worker runs each one once. Moved on under the lock
-    // (for workers asleep on `wake`), read without it by watching workers.
-    std::atomic<std::uint64_t> generation{0};
-    std::atomic<bool> stopping{false};
-    std::atomic<std::uint32_t> working{0};  // workers not yet done with the current range
+// A counter one side moves on and the other waits for, watching first and
+// then asleep. `asleep` tells the mover that a wake-up call is needed; both
+// sides use sequentially consistent order on `value` and `asleep`, so either
+// the mover sees the sleeper or the sleeper sees the new value.
+struct alignas(64) signal {
+    std::atomic<std::uint32_t> value{0};
+    std::atomic<bool> asleep{false};
 
-    // The current range, written under the lock before the generation moves
-    // on, and not again until every worker is done with it.
-    pool_job job = nullptr;
-    void* context = nullptr;
-    std::uint32_t count = 0;
-    std::atomic<std::uint32_t> next{0};
+    void move_on() noexcept {
+        value.fetch_add(1, std::memory_order_seq_cst);
+        if (asleep.load(std::memory_order_seq_cst)) value.notify_one();
+    }
+
+    // Returns once value differs from `seen`; watches first when `watch`.
+    void wait_past(std::uint32_t seen, bool watch) noexcept {
+        const auto moved = [&] { return value.load(std::memory_order_acquire) != seen; };
+        if (watch && spin_until(moved)) return;
+        asleep.store(true, std::memory_order_seq_cst);
+        while (value.load(std::memory_order_seq_cst) == seen) value.wait(seen, std::memory_order_seq_cst);
+        asleep.store(false, std::memory_order_relaxed);
+    }
+};
+
+// A count of jobs not yet finished, which the caller waits to reach 0.
+struct alignas(64) countdown {
+    std::atomic<std::uint32_t> left{0};
+    std::atomic<bool> asleep{false};
+
+    void finish_one() noexcept {
+        if (left.fetch_sub(1, std::memory_order_seq_cst) == 1 && asleep.load(std::memory_order_seq_cst))
+            left.notify_one();
+    }
+
+    void wait_zero() noexcept {
+        const auto zero = [&] { return left.load(std::memory_order_acquire) == 0; };
+        if (spin_until(zero)) return;
+        asleep.store(true, std::memory_order_seq_cst);
+        for (std::uint32_t now; (now = left.load(std::memory_order_seq_cst)) != 0;)
+            left.wait(now, std::memory_order_seq_cst);
+        asleep.store(false, std::memory_order_relaxed);
+    }
+};
+
+struct pool_state;
+void* worker_main(void* slot) noexcept;
+
+// One worker: its call (moved on for each range it is to join, and for the
+// order to stop) and its thread.
+struct worker {
+    signal call;
+    pool_state* pool = nullptr;
+    std::uint32_t calls_seen = 0;  // the worker's own: the last call it answered
+#if defined(TARVOLEN_POOL_PTHREADS)
+    pthread_t thread{};
+#else
+    std::thread thread;
+#endif
+};
+
+// True when a worker's stack and the reserve beside it can still be mapped.
+bool room_for_worker() noexcept {
+#if defined(TARVOLEN_POOL_PTHREADS)
+    const std::size_t bytes = address_reserve_bytes + worker_stack_bytes;
+    void* probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    munmap(probe, bytes);
+#endif
+    return true;
+}
+
+bool worker_start(worker& w) noexcept {
+    if (!room_for_worker()) return false;
+#if defined(TARVOLEN_POOL_PTHREADS)
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    bool started = pthread_attr_setstacksize(&attributes, worker_stack_bytes) == 0 &&
+                   pthread_create(&w.thread, &attributes, worker_main, &w) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+#else
+    try {
+        w.thread = std::thread([&w] { worker_main(&w); });
+        return true;
+    } catch (...) {
+        return false;
+    }
+#endif
+}
+
+void worker_join(worker& w) noexcept {
+#if defined(TARVOLEN_POOL_PTHREADS)
+    pthread_join(w.thread, nullptr);
+#else
+    w.thread.join();
+#endif
+}
+
+struct pool_state {
+    worker workers[pool_max_threads - 1];
+    std::uint32_t worker_count = 0;
+    std::uint32_t threads = 0;  // threads in use; 0 until the pool is made
+    std::uint32_t wanted = 0;   // the count asked for before the pool was made; 0: the default
+    std::atomic<bool> stopping{false};
+
+    // The current range: in `next` its number (the high 32 bits) and the
+    // next index to take (the low 32 bits); its fields, written after `next`
+    // takes the new number with no index to take and before it offers index
+    // 0, and not again until all its jobs are finished. A thread takes an
+    // index only while the number is the one it read the fields under, so a
+    // worker that comes late never runs a job of a range with the fields of
+    // another: its claim under the old number fails.
+    std::atomic<pool_job> job{nullptr};
+    std::atomic<void*> context{nullptr};
+    std::atomic<std::uint32_t> count{0};
+    alignas(64) std::atomic<std::uint64_t> next{0};
+    countdown left;  // jobs of the current range not yet finished
 
     ~pool_state() { stop(); }
 
     void stop() noexcept {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stopping.store(true, std::memory_order_release);
-        }
-        wake.notify_all();
-        for (std::uint32_t k = 0; k < worker_count; ++k) workers[k].join();
+        stopping.store(true, std::memory_order_seq_cst);
+        for (std::uint32_t k = 0; k < worker_count; ++k) workers[k].call.move_on();
+        for (std::uint32_t k = 0; k < worker_count; ++k) worker_join(workers[k]);
         worker_count = 0;
         stopping.store(false, std::memory_order_relaxed);
     }
@@ -80,37 +194,39 @@ struct pool_state {
 pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
-// Takes indices until the range is exhausted.
-void drain(pool_state& p, pool_job job, void* context, std::uint32_t count) noexcept {
+// The index part of `next` while a range's fields are being written: above any count.
+constexpr std::uint64_t no_index = 0xFFFFFFFFu;
+
+// Takes jobs of the current range until none is left.
+void drain(pool_state& p) noexcept {
+    std::uint64_t at = p.next.load(std::memory_order_acquire);
+    const std::uint64_t range = at >> 32;
+    // Acquire: a field already written for a later range makes the claim
+    // below see that range's number, and fail.
+    const pool_job job = p.job.load(std::memory_order_acquire);
+    void* const context = p.context.load(std::memory_order_acquire);
+    const std::uint32_t count = p.count.load(std::memory_order_acquire);
     for (;;) {
-        const std::uint32_t i = p.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) return;
-        job(context, i);
+        if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
+        if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
+        job(context, static_cast<std::uint32_t>(at));
+        p.left.finish_one();
+        at = p.next.load(std::memory_order_acquire);
     }
 }
 
-// `seen` is the generation when the worker was made: a range may begin
-// before the new thread first looks, and it must still run it.
-void worker_main(pool_state* p, std::uint64_t seen) noexcept {
+void* worker_main(void* slot) noexcept {
+    worker& w = *static_cast<worker*>(slot);
+    pool_state& p = *w.pool;
     inside_pool = true;
+    bool watch = true;  // calls have been coming soon after the last: watch for the next
     for (;;) {
-        const auto moved = [&] {
-            return p->stopping.load(std::memory_order_acquire) ||
-                   p->generation.load(std::memory_order_acquire) != seen;
-        };
-        if (!spin_until(moved)) {
-            std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, moved);
-        }
-        if (p->stopping.load(std::memory_order_acquire)) return;
-        seen = p->generation.load(std::memory_order_acquire);
-        drain(*p, p->job, p->context, p->count);
-        if (p->working.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            // Under the lock, so a caller between its check and its wait
-            // cannot miss the call.
-            std::lock_guard<std::mutex> hold(p->lock);
-            p->done.notify_one();
-        }
+        const auto since = pool_clock::now();
+        w.call.wait_past(w.calls_seen, watch);
+        watch = pool_clock::now() - since <= spin_time;
+        w.calls_seen = w.call.value.load(std::memory_order_acquire);
+        if (p.stopping.load(std::memory_order_seq_cst)) return nullptr;
+        drain(p);
     }
 }
 
@@ -119,15 +235,16 @@ std::uint32_t clamp_threads(std::uint32_t threads) noexcept {
     return threads > pool_max_threads ? pool_max_threads : threads;
 }
 
+// A thread that cannot be made leaves the pool with the workers it has: a
+// run on fewer threads gives the same world.
 void make_pool(pool_state& p, std::uint32_t threads) noexcept {
     p.stop();
     p.threads = 1;
     for (std::uint32_t k = 0; k + 1 < threads; ++k) {
-        try {
-            p.workers[k] = std::thread(worker_main, &p, p.generation.load(std::memory_order_relaxed));
-        } catch (...) {
-            break;  // keep the workers that started
-        }
+        worker& w = p.workers[k];
+        w.pool = &p;
+        w.calls_seen = w.call.value.load(std::memory_order_relaxed);
+        if (!worker_start(w)) break;
         p.worker_count = k + 1;
         p.threads = k + 2;
     }
@@ -142,40 +259,42 @@ std::uint32_t sim_threads_default() noexcept {
 
 void sim_threads_set(std::uint32_t threads) noexcept {
     if (inside_pool) return;  // a job cannot stop the threads that run it
+    if (the_pool.threads == 0) {
+        // Not made yet: the first start makes the threads after its arena.
+        the_pool.wanted = threads;
+        return;
+    }
     make_pool(the_pool, clamp_threads(threads));
 }
 
 std::uint32_t sim_threads() noexcept {
-    return the_pool.threads == 0 ? sim_threads_default() : the_pool.threads;
+    return the_pool.threads == 0 ? clamp_threads(the_pool.wanted) : the_pool.threads;
 }
 
 void pool_prepare() noexcept {
-    if (the_pool.threads == 0) make_pool(the_pool, sim_threads_default());
+    if (the_pool.threads == 0) make_pool(the_pool, clamp_threads(the_pool.wanted));
 }
 
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     pool_state& p = the_pool;
-    if (p.threads == 0) make_pool(p, sim_threads_default());
+    pool_prepare();
     if (count == 0) return;
-    if (p.worker_count == 0 || count == 1 || inside_pool) {
+    const std::uint32_t helpers = count - 1 < p.worker_count ? count - 1 : p.worker_count;
+    if (helpers == 0 || inside_pool) {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
-    {
-        std::lock_guard<std::mutex> hold(p.lock);
-        p.job = job;
-        p.context = context;
-        p.count = count;
-        p.next.store(0, std::memory_order_relaxed);
-        p.working.store(p.worker_count, std::memory_order_relaxed);
-        p.generation.fetch_add(1, std::memory_order_release);
-    }
-    p.wake.notify_all();
+    const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
+    p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    p.job.store(job, std::memory_order_release);
+    p.context.store(context, std::memory_order_release);
+    p.count.store(count, std::memory_order_release);
+    p.left.left.store(count, std::memory_order_relaxed);
+    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
+    // Only the first `helpers` workers: the others go on sleeping.
+    for (std::uint32_t k = 0; k < helpers; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p, job, context, count);
+    drain(p);
     inside_pool = false;
-    const auto finished = [&] { return p.working.load(std::memory_order_acquire) == 0; };
-    if (spin_until(finished)) return;
-    std::unique_lock<std::mutex> hold(p.lock);
-    p.done.wait(hold, finished);
+    p.left.wait_zero();
 }

@@ -4,6 +4,7 @@
 #include "files/sim_file.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -15,10 +16,13 @@ namespace {
 constexpr std::uint32_t file_first_block = 2048;
 
 // The text being read: size bytes of data, position the next byte to read.
+// The reading also ends at a zero byte where a command would begin, which
+// zero_stop records (the rest of the text is then never looked at).
 struct text_reader {
     std::uint32_t size;
     std::uint32_t position;
     const std::uint8_t* data;
+    bool zero_stop;
 };
 
 // read_command results besides a table index.
@@ -89,20 +93,37 @@ std::uint8_t read_byte(text_reader& reader) noexcept {
 
 bool is_digit(std::uint8_t c) noexcept { return c >= '0' && c <= '9'; }
 
+// Why four bytes are no command: the likely cause, for the error list.
+std::int32_t unknown_command(const text_reader& reader, const std::uint8_t token[4], std::uint32_t at) noexcept {
+    // EF BB BF: a UTF-8 byte order mark, which editors put before the text.
+    if (at == 0 && token[0] == 0xEF && token[1] == 0xBB && token[2] == 0xBF)
+        return error_add("UTF-8 byte order mark at start");
+    for (int k = 0; k < 4; ++k)
+        if (token[k] >= 128) return error_add("Non-ASCII byte in a command");
+    for (int k = 1; k < 4; ++k)
+        if (token[k] == 0 && reader.position >= reader.size) return error_add("File ends inside a command");
+    return error_add("Unknown command in the file");
+}
+
 // One command: a table index, 256 when the text has ended (or a zero byte
 // stands where a command would begin), 257 for "};", -1 for a token that is
-// not in the table (no line: the caller's refusal is silent).
+// not in the table.
 std::int32_t read_command(text_reader& reader) noexcept {
+    const std::uint32_t at = reader.position;
     std::uint8_t token[4];
     token[0] = read_byte(reader);
-    if (token[0] == 0) return command_text_end;
+    if (token[0] == 0) {
+        // A zero byte with more text after it: what follows is not read.
+        for (std::uint32_t k = at; k < reader.size && !reader.zero_stop; ++k) reader.zero_stop = reader.data[k] != 0;
+        return command_text_end;
+    }
     token[1] = read_byte(reader);
     if (token[0] == '}' && token[1] == ';') return command_close;
     token[2] = read_byte(reader);
     token[3] = read_byte(reader);
     for (std::int32_t i = 0; !table_end(file_commands[i]); ++i)
         if (std::memcmp(file_commands[i].token, token, 4) == 0) return i;
-    return -1;
+    return unknown_command(reader, token, at);
 }
 
 // One number of the given type into out (one byte, or a little-endian word),
@@ -132,13 +153,15 @@ std::int32_t read_number(text_reader& reader, std::uint8_t type, bool more, std:
 }
 
 // One section into the staging area: its section number when "};" closes
-// it, 256 when the text ends (even inside a section), 65535 for a "};"
-// before any opener, -1 when refused.
-std::int32_t read_section(text_reader& reader, std::uint8_t* area) noexcept {
+// it, 256 when the text ends (even inside a section: open is then the
+// section left open, -1 for none), 65535 for a "};" before any opener, -1
+// when refused.
+std::int32_t read_section(text_reader& reader, std::uint8_t* area, std::int32_t& open) noexcept {
     std::int32_t s = -1;
     for (;;) {
         const std::int32_t c = read_command(reader);
         if (c == -1) return -1;
+        open = s;
         if (c == command_text_end) return command_text_end;
         if (c == command_close) return s < 0 ? section_none : s;
         const file_command& entry = file_commands[c];
@@ -154,30 +177,65 @@ std::int32_t read_section(text_reader& reader, std::uint8_t* area) noexcept {
     }
 }
 
+// The reason a first section that is not a closed simulation section is refused.
+std::int32_t refuse_first(std::int32_t r, std::int32_t open, const text_reader& reader) noexcept {
+    if (r < 0) return -1;  // its line is in the list
+    if (reader.size == 0) return error_add("The file is empty");
+    if (r == section_none) return error_add("}; before any section");
+    if (r == command_text_end && open == 1) return error_add("File ends inside sim{ section");
+    return error_add("File must start with sim{");
+}
+
+// An accepted file whose text ended inside a section, or at a zero byte, was
+// not read whole: the lines name where it ended and what was kept. They are
+// marked kept, so the world set up from the file still shows them.
+void warn_cut(std::int32_t open, const file_staging& staging, bool land_read, std::int32_t first_line) noexcept {
+    if (open == 2) {
+        error_add("File ends inside lnd{ section");
+        if (!land_read) error_add("Land kept from the old world");
+    } else if (open == 3) {
+        error_add("File ends inside bng{ section");
+    } else {
+        error_add("File read up to a zero byte");
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, open == 3 ? "Apes read: %u (cut one lost)" : "Apes read: %u",
+                  static_cast<unsigned>(staging.beings_read));
+    error_add(line);
+    error_keep_from(first_line);
+}
+
 // Reads the cleaned text into staging; 0 when the whole file is accepted.
 std::int32_t read_file(text_reader& reader, file_staging& staging, std::uint32_t max_beings) noexcept {
-    std::int32_t r = read_section(reader, staging.area);
-    if (r != 1) return -1;
-    if (word_at(staging.area) != file_signature) return -1;
+    const std::int32_t first_line = error_list_get().error_count;
+    std::int32_t open = -1;
+    std::int32_t r = read_section(reader, staging.area, open);
+    if (r != 1) return refuse_first(r, open, reader);
+    if (word_at(staging.area) != file_signature) return error_add("Wrong file signature");
     // The version is compared with 0.691 as a number: a whole number passes only as 0.
-    if (word_at(staging.area + 2) > file_version) return -1;
+    if (word_at(staging.area + 2) > file_version) return error_add("File version not supported");
     staging.beings_read = 0;
+    bool land_read = false;
     while (r < command_text_end) {
-        r = read_section(reader, staging.area);
+        r = read_section(reader, staging.area, open);
         if (r >= command_text_end) break;
         if (r == 2) {
             std::memcpy(staging.land, staging.area, land_block_bytes);
+            land_read = true;
         } else if (r == 3) {
             // A file that would fill every slot is refused when its last being is read.
             if (staging.beings_read + 1 >= max_beings) return error_add("Too many apes for memory");
             std::memcpy(staging.beings[staging.beings_read], staging.area, being_block_bytes);
             ++staging.beings_read;
+        } else if (r == 1) {
+            return error_add("Second sim{ section");
         } else {
-            return -1;
+            return -1;  // its line is in the list
         }
     }
-    if (r == command_text_end) return 0;
-    return error_add("Process file failed");
+    if (r != command_text_end) return error_add("Process file failed");
+    if (open >= 0 || reader.zero_stop) warn_cut(open, staging, land_read, first_line);
+    return 0;
 }
 
 }  // namespace
@@ -252,8 +310,9 @@ std::uint8_t* sim_file_write(const sim_group& group, std::uint32_t& length) noex
 std::int32_t sim_file_read(sim_group& group, std::uint8_t* bytes, std::uint32_t length) noexcept {
     if (!group.land || !group.beings || group.max_beings == 0 || group.max_beings > staging_slots)
         return error_add("No world to read into");
+    error_keep_from(error_slots);  // no warning of an earlier file stays
     const std::uint32_t n = bytes ? source_clean(bytes, length) : 0;
-    text_reader reader{n, 0, bytes};
+    text_reader reader{n, 0, bytes, false};
 
     // Staging starts from the world's own blocks, so an accepted file changes
     // exactly what it read and nothing else.

@@ -1,13 +1,13 @@
-// A small world shared by the fuzz targets: made once, then saved and restored
-// around every input so that each input starts from the same state.
+// A small world shared by the fuzz targets: made once per process, then
+// restored from a copy before every input, so that each input starts from the
+// same state whatever the inputs before it did.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "beings/brain.h"
+#include "beings/brain_lanes.h"
 #include "core/error_list.h"
 #include "core/sim_group.h"
 #include "core/sim_init.h"
@@ -15,13 +15,18 @@
 #include "fuzz/fuzz_check.h"
 #include "land/weather.h"
 
+// Only the slots below brain_lanes own a brain block, so the brain pass, the
+// scripts and the births can only ever touch blocks 0 .. brain_lanes - 1: the
+// brain region's first lane group, whose bytes lie together at its start
+// (beings/brain_lanes.h). A restore copies that group, not the whole region.
+inline constexpr std::size_t fuzz_brain_bytes = std::size_t{brain_lanes} * brain_bytes;
+
 struct fuzz_world {
-    std::array<std::uint8_t, land_block_bytes> land{};
-    std::vector<being> beings;
+    sim_group group{};                        // every field: counts, selection, clocks, rates
+    std::vector<std::uint8_t> land;           // the land record with its topography
     std::vector<std::int32_t> weather;
-    std::vector<std::uint8_t> brains;  // blocks of the living beings, in slot order
-    std::uint32_t number_beings = 0;
-    std::int32_t selected_being = 0;
+    std::vector<being> beings;                // every slot
+    std::vector<std::uint8_t> brains;         // the region's first lane group
 };
 
 // Makes the arena and a world from seed, keeps at most `beings` founders and
@@ -33,7 +38,9 @@ inline void fuzz_world_make(std::uint32_t seed, std::uint32_t beings, bool still
     sim_threads_set(1);
     FUZZ_CHECK(sim_init(2, seed, arena_land_offset, arena_scratch_offset) != nullptr);
     sim_group& g = sim_group_get();
+    FUZZ_CHECK(beings <= brain_lanes && g.max_beings > brain_lanes);
     if (g.number_beings > beings) g.number_beings = beings;
+    for (std::uint32_t i = brain_lanes; i < g.max_beings; ++i) g.beings[i].brain = no_brain;
     g.land->time = 720;
     if (still_brains) {
         for (std::uint32_t i = 0; i < g.number_beings; ++i) {
@@ -47,29 +54,24 @@ inline void fuzz_world_make(std::uint32_t seed, std::uint32_t beings, bool still
 inline fuzz_world fuzz_world_save() {
     const sim_group& g = sim_group_get();
     fuzz_world w;
-    land_block_write(*g.land, w.land);
-    w.beings.assign(g.beings, g.beings + g.max_beings);
+    w.group = g;
+    const auto* land = reinterpret_cast<const std::uint8_t*>(g.land);
+    w.land.assign(land, land + sizeof(land_state));
     w.weather.assign(g.weather, g.weather + weather_integers);
-    w.brains.resize(std::size_t{g.number_beings} * brain_bytes);
-    for (std::uint32_t i = 0; i < g.number_beings; ++i)
-        if (g.beings[i].brain != no_brain)
-            brain_block_copy(g, g.beings[i].brain, std::span<std::uint8_t, brain_bytes>(&w.brains[std::size_t{i} * brain_bytes], brain_bytes));
-    w.number_beings = g.number_beings;
-    w.selected_being = g.selected_being;
+    w.beings.assign(g.beings, g.beings + g.max_beings);
+    w.brains.assign(g.brain_region, g.brain_region + fuzz_brain_bytes);
     return w;
 }
 
+// Everything an input can change, back as it was saved; the error list cleared.
+// A few hundred kilobytes of copies: no generation, no per-cell loops.
 inline void fuzz_world_restore(const fuzz_world& w) {
     sim_group& g = sim_group_get();
-    land_block_read(*g.land, w.land);
-    std::memcpy(g.beings, w.beings.data(), w.beings.size() * sizeof(being));
+    g = w.group;
+    std::memcpy(g.land, w.land.data(), w.land.size());
     std::memcpy(g.weather, w.weather.data(), w.weather.size() * sizeof(std::int32_t));
-    for (std::uint32_t i = 0; i < w.number_beings; ++i)
-        if (g.beings[i].brain != no_brain)
-            brain_block_load(g, g.beings[i].brain,
-                             std::span<const std::uint8_t, brain_bytes>(&w.brains[std::size_t{i} * brain_bytes], brain_bytes));
-    g.number_beings = w.number_beings;
-    g.selected_being = w.selected_being;
+    std::memcpy(g.beings, w.beings.data(), w.beings.size() * sizeof(being));
+    std::memcpy(g.brain_region, w.brains.data(), w.brains.size());
     error_add(nullptr);
 }
 

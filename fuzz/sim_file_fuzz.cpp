@@ -2,6 +2,9 @@
 // exactly as it was; an accepted one is rebuilt, run a few cycles, written,
 // and the written file must be accepted again and give back the same blocks.
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/error_list.h"
@@ -20,6 +23,64 @@ const fuzz_world& base_world() {
     return world;
 }
 
+// What the rebuild after a read (sim_init mode 0) writes: the land
+// generation's scratch area, the topography, the weather and the group's
+// fields; the brains it clears are the region's first lane group (no other
+// block is ever used, see fuzz_world.h).
+struct rebuilt_world {
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> topography;
+    std::vector<std::int32_t> weather;
+    sim_group group{};
+};
+
+rebuilt_world rebuilt_now() {
+    const sim_group& g = sim_group_get();
+    rebuilt_world r;
+    const std::uint8_t* scratch = g.screen_base + arena_scratch_offset;
+    r.scratch.assign(scratch, scratch + 65536);
+    r.topography.assign(g.land->topography, g.land->topography + sizeof g.land->topography);
+    r.weather.assign(g.weather, g.weather + weather_integers);
+    r.group = g;
+    return r;
+}
+
+bool same_world(const rebuilt_world& a, const rebuilt_world& b) {
+    sim_group x = a.group;
+    x.number_beings = b.group.number_beings;
+    return a.scratch == b.scratch && a.topography == b.topography && a.weather == b.weather &&
+           std::memcmp(&x, &b.group, sizeof x) == 0;
+}
+
+// Every input starts from the same restored world and the file keeps only its
+// clock, its land seed and its beings, none of which the rebuild reads but
+// the land seed: so the rebuild gives the same bytes for the same seed, and
+// is made once per seed and replayed after. Making an island and settling
+// its weather costs a hundred times what the reading fuzzed does. One replay
+// in 64 is checked against a real rebuild, so the copy cannot drift from it.
+void rebuild() {
+    static std::map<std::pair<std::uint16_t, std::uint16_t>, rebuilt_world> made;
+    static std::uint32_t replays = 0;
+    sim_group& g = sim_group_get();
+    const auto seed = std::make_pair(g.land->genetics[0], g.land->genetics[1]);
+    const std::uint32_t beings = g.number_beings;
+    const auto found = made.find(seed);
+    if (found == made.end() || ++replays % 64 == 0) {
+        FUZZ_CHECK(sim_init(0, 0, arena_land_offset, arena_scratch_offset) != nullptr);
+        FUZZ_CHECK(g.number_beings == beings);
+        if (found != made.end()) FUZZ_CHECK(same_world(found->second, rebuilt_now()));
+        else if (made.size() < 256) made.emplace(seed, rebuilt_now());
+        return;
+    }
+    const rebuilt_world& r = found->second;
+    std::memcpy(g.screen_base + arena_scratch_offset, r.scratch.data(), r.scratch.size());
+    std::memcpy(g.land->topography, r.topography.data(), r.topography.size());
+    std::memcpy(g.weather, r.weather.data(), r.weather.size() * sizeof(std::int32_t));
+    std::memset(g.brain_region, 0, fuzz_brain_bytes);
+    g = r.group;
+    g.number_beings = beings;  // the file's, which the rebuild keeps
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read != 0) {
         FUZZ_CHECK(read == -1);
         FUZZ_CHECK(fuzz_world_blocks() == before);
+        // Every refusal says why.
+        FUZZ_CHECK(error_list_get().error_count > 0);
         return 0;
     }
     FUZZ_CHECK(g.number_beings < g.max_beings);
-    FUZZ_CHECK(sim_init(0, 0, arena_land_offset, arena_scratch_offset) != nullptr);
+    rebuild();
     for (int cycle = 0; cycle < 2; ++cycle) sim_cycle(g);
 
     const std::vector<std::uint8_t> ran = fuzz_world_blocks();
@@ -47,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine_release(file);
     error_add(nullptr);
     FUZZ_CHECK(sim_file_read(g, written.data(), length) == 0);
+    // A file the writer made is whole: reading it warns of nothing.
+    FUZZ_CHECK(error_list_get().error_count == 0);
     FUZZ_CHECK(fuzz_world_blocks() == ran);
     return 0;
 }

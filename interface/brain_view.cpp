@@ -35,8 +35,9 @@ void rate_line(std::uint32_t r, std::array<char, rate_line_chars + 1>& text) noe
 
 void draw_brain(sim_group& group) noexcept {
     interface_state& ui = interface_state_get();
-    if (group.selected_being < 0 || ui.about_shown || error_list_get().error_count != 0) return;
-    const being& b = group.beings[group.selected_being];
+    const being* selected = selected_living(group);
+    if (!selected || ui.about_shown || error_list_get().error_count != 0) return;
+    const being& b = *selected;
     if (b.brain == no_brain) return;
 
     const std::int32_t ct = trunc_div(s(ui.brain_tilt + 64), 105);

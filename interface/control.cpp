@@ -43,10 +43,9 @@ std::int32_t nearest_being(const sim_group& g, std::int32_t x, std::int32_t y) n
     return best;
 }
 
-// A selection names a slot of the being array; -1 is none.
-bool selection_valid(const sim_group& g) noexcept {
-    return g.selected_being >= 0 && static_cast<std::uint32_t>(g.selected_being) < g.max_beings;
-}
+// Only a living being can be steered or carried; -1, or a slot with no
+// being in it (a world read with none), is no selection.
+bool selection_valid(const sim_group& g) noexcept { return selected_living(g) != nullptr; }
 
 }  // namespace
 

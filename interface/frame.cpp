@@ -73,7 +73,12 @@ void draw_about_text(std::uint8_t* screen, const char* first, const char* second
 }  // namespace
 
 std::uint8_t* interface_init(std::uint8_t mode, std::uint32_t seed) noexcept {
-    error_add(nullptr);
+    // After a read (mode 0) the reader's warnings about the file stay, so the
+    // world they describe shows them.
+    if (mode == 0)
+        error_clear_keeping();
+    else
+        error_add(nullptr);
     if (mode != 2 && !sim_arena()) {
         frame_arena = nullptr;
         return nullptr;  // nothing to set up a world in

@@ -10,7 +10,8 @@
 inline constexpr std::uint32_t terrain_width = 512;   // terrain buffer 512 x 512
 inline constexpr std::uint32_t map_width = 256;       // map buffer 256 x 256
 
-// Clears the error list and sets up a world with sim_init(mode, seed,
+// Clears the error list (after a read, mode 0, but for the lines the reader
+// marked kept: its warnings about the file) and sets up a world with sim_init(mode, seed,
 // 0x50000, 0x40000): mode 2 at program start (makes the arena), 1 a new world,
 // 0 after a file was read. Returns the arena start (the terrain buffer), or
 // none when there is no arena; modes 0 and 1 without an arena do nothing.

@@ -72,7 +72,7 @@ void draw_being_mark(const sim_group& group, std::uint32_t index, const point_vi
 void draw_map(sim_group& group) noexcept {
     std::uint8_t* map = group.screen_base + map_buffer_at;
     std::memcpy(map, group.land->topography, map_buffer_bytes);
-    if (group.selected_being < 0) return;
+    if (!selected_living(group)) return;
     const auto selected = static_cast<std::uint32_t>(group.selected_being);
     map_pen pen{map, seen_colour};
     const point_visitor visitor{plot_map, &pen};

@@ -105,8 +105,8 @@ void draw_meters(sim_group& group) noexcept {
 
     const land_state& land = *group.land;
     std::int32_t w;
-    if (group.selected_being >= 0) {
-        const being& b = group.beings[group.selected_being];
+    if (const being* selected = selected_living(group)) {
+        const being& b = *selected;
         being_instruments(pen, b);
         w = weather_class(land, group.weather, b.location_x, b.location_y);
     } else {

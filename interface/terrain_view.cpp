@@ -235,11 +235,12 @@ void draw_strip(void* context, std::uint32_t strip) noexcept {
 
 void draw_terrain(sim_group& group) noexcept {
     std::uint8_t* screen = group.screen_base + terrain_buffer_at;
-    if (group.selected_being < 0) {
+    const being* selected = selected_living(group);
+    if (!selected) {
         clear_buffer(screen, terrain_buffer_bytes);
         return;
     }
-    const being& b = group.beings[group.selected_being];
+    const being& b = *selected;
     terrain_frame f{};
     f.screen = screen;
     f.topo = group.land->topography;

@@ -1,73 +1,32 @@
-// The runner's cycles: one simulation cycle after another, a trace line after
-// each, the progress bar, and the check that a loaded script keeps running.
-#include <string>
-
-#include "core/error_list.h"
+// The runner's cycles: one simulation cycle after another, each followed by
+// the run's records (shell/cli/run_record.h) and the progress bar, until the
+// last cycle or an interrupt.
 #include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "script/script_host.h"
+#include "shell/cli/interrupt.h"
 #include "shell/cli/progress_bar.h"
-#include "shell/cli/report.h"
+#include "shell/cli/run_record.h"
 #include "shell/cli/runner.h"
-#include "shell/cli/trace_digest.h"
-
-namespace {
-
-// The trace is written beside its target and replaces it only after the run.
-int trace_open(const runner_options& options, runner_state& state) {
-    if (options.trace_path.empty()) return exit_success;
-    std::string error;
-    if (!staged_open(state.trace, options.trace_path, error)) {
-        report(options.trace_path, "cannot write the trace: " + error);
-        return exit_output_failed;
-    }
-    return exit_success;
-}
-
-int trace_write(const runner_options& options, runner_state& state, std::uint64_t cycle, const sim_group& group) {
-    if (!state.trace.stream) return exit_success;
-    const std::string line = trace_line(cycle, group) + "\n";
-    if (std::fwrite(line.data(), 1, line.size(), state.trace.stream) != line.size()) {
-        report(options.trace_path, "cannot write the trace");
-        return exit_output_failed;
-    }
-    return exit_success;
-}
-
-int trace_close(const runner_options& options, runner_state& state) {
-    if (!state.trace.stream) return exit_success;
-    std::string error;
-    if (!staged_commit(state.trace, error)) {
-        report(options.trace_path, "cannot write the trace: " + error);
-        return exit_output_failed;
-    }
-    return exit_success;
-}
-
-}  // namespace
 
 int runner_cycles(const runner_options& options, runner_state& state) {
-    if (int status = trace_open(options, state); status != exit_success) return status;
+    if (options.frames.frames != 0) return exit_success;
+    if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
-    error_add(nullptr);
     progress_bar bar;
     progress_start(bar, options.cycles);
+    int status = exit_success;
     for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
+        if ((state.stopped_by = interrupt_signal()) != 0) break;
         // The runner's clock: one sixtieth of a second per cycle, as a
         // display at 60 frames a second would store it, so runs repeat exactly.
         group.clock_ticks = static_cast<std::uint32_t>(cycle);
         sim_cycle(group);
-        if (state.script_loaded && !loaded_script) {
-            progress_finish(bar, cycle);
-            report_with_errors(options.script_path, "the script failed in cycle " + std::to_string(cycle));
-            return exit_refused_input;
-        }
-        if (int status = trace_write(options, state, cycle, group); status != exit_success) {
-            progress_finish(bar, cycle);
-            return status;
-        }
+        state.cycles_run = cycle;
+        status = record_step(options, state, cycle, false);
+        if (status != exit_success) break;
         progress_update(bar, cycle);
     }
-    progress_finish(bar, options.cycles);
-    return trace_close(options, state);
+    progress_finish(bar, state.cycles_run);
+    record_end(state, state.cycles_run, false, status);
+    return status;
 }

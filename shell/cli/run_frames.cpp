@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/error_list.h"
 #include "core/sim_group.h"
 #include "interface/frame.h"
 #include "interface/palette.h"
-#include "script/script_host.h"
 #include "shell/cli/png_export.h"
+#include "shell/cli/interrupt.h"
 #include "shell/cli/progress_bar.h"
+#include "shell/cli/run_record.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
 #include "shell/common/file_commands.h"
@@ -27,9 +27,9 @@ int write_picture(const std::string& path, const std::uint8_t* pixels, std::uint
         report(path, "cannot make the picture: " + error);
         return exit_output_failed;
     }
-    errno = 0;
-    if (const char* failure = file_replace(path, bytes.data(), bytes.size())) {
-        report(path, "cannot write the file: " + failure_text(failure, errno));
+    file_cause cause;
+    if (file_replace(path, bytes.data(), bytes.size(), &cause)) {
+        report(path, write_failure(cause));
         return exit_output_failed;
     }
     return exit_success;
@@ -53,21 +53,23 @@ int runner_select(const runner_options& options, runner_state&) {
 int runner_frames(const runner_options& options, runner_state& state) {
     const frame_run_options& f = options.frames;
     if (f.frames == 0) return exit_success;
-    error_add(nullptr);
+    if (int status = record_open(options, state); status != exit_success) return status;
     progress_bar bar;
     progress_start(bar, f.frames);
+    int status = exit_success;
     for (std::uint64_t frame = 1; frame <= f.frames; ++frame) {
+        if ((state.stopped_by = interrupt_signal()) != 0) break;
         // The time value of frame k is k: one sixtieth of a second a frame.
         interface_frame(weather_flag(options), f.paused ? 1 : 0, static_cast<std::uint32_t>(frame));
-        if (state.script_loaded && !loaded_script) {
-            progress_finish(bar, frame);
-            report_with_errors(options.script_path, "the script failed in frame " + std::to_string(frame));
-            return exit_refused_input;
-        }
+        state.frames_run = frame;
+        if (!f.paused) state.cycles_run = frame;
+        status = record_step(options, state, frame, true);
+        if (status != exit_success) break;
         progress_update(bar, frame);
     }
-    progress_finish(bar, f.frames);
-    return exit_success;
+    progress_finish(bar, state.frames_run);
+    record_end(state, state.frames_run, true, status);
+    return status;
 }
 
 int runner_pictures(const runner_options& options, runner_state&) {

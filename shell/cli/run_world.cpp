@@ -61,6 +61,9 @@ int runner_open(const runner_options& options, runner_state&) {
         return exit_refused_input;
     }
     world_init(0, 0);
+    // A file read only in part (cut inside a section) is still a world; the
+    // reader's warnings, kept through the set-up, say what it lacked.
+    if (error_list_get().error_count != 0) report_with_errors(options.open_path, "warning: the file was not read whole");
     return exit_success;
 }
 

@@ -1,34 +1,52 @@
-// The headless run: the steps in their order, and the clean-up after them.
+// The headless run: the steps in their order, how their statuses make the
+// exit status, and the clean-up after them.
 #include "shell/cli/runner.h"
 
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
+#include "shell/cli/interrupt.h"
 
 namespace {
 
 using runner_step = int (*)(const runner_options&, runner_state&);
 
-// In this order: a world must exist before a file is read into it, a script
+// In this order: no file is touched before the paths are known to be safe, a
+// world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
+// One of the cycles and the frames runs (--frames excludes --cycles).
 constexpr runner_step runner_steps[] = {
-    runner_start,  runner_open,    runner_load_script, runner_select,
-    runner_cycles, runner_frames, runner_outputs,     runner_pictures,
+    runner_check_paths,
+    runner_start,   runner_open,    runner_load_script, runner_select,   runner_cycles,
+    runner_frames,  runner_records, runner_outputs,     runner_pictures, runner_plot,
 };
+
+// A run that wrote every output still tells how it went: stopped by an
+// interrupt, or with a script that failed on the way.
+int ending_status(const runner_state& state) {
+    if (state.stopped_by != 0) return interrupt_status(state.stopped_by);
+    if (state.script_failed_in != 0) return exit_script_failed;
+    return exit_success;
+}
 
 }  // namespace
 
 int runner_run(const runner_options& options) {
     runner_state state;
+    interrupt_watch();
     sim_threads_set(options.threads);  // before the first start makes the pool
     int status = exit_success;
     for (runner_step step : runner_steps) {
         status = step(options, state);
         if (status != exit_success) break;
     }
-    staged_abandon(state.trace);  // a trace not committed by a finished run is dropped
+    if (status == exit_success) status = ending_status(state);
+    if (state.ran) runner_summary(options, state);
+    staged_abandon(state.trace);  // files not committed by a finished run are dropped
+    staged_abandon(state.stats);
     script_destroy(loaded_script);
     loaded_script = nullptr;
     arena_release();
+    interrupt_unwatch();
     return status;
 }

@@ -3,29 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <limits>
 
 #include "core/worker_pool.h"
-
-namespace {
-
-// A whole number written in decimal digits alone, at most max: the parser by
-// itself would take "-1" for an unsigned count as its wrapped value.
-CLI::Validator decimal_up_to(std::uint64_t max) {
-    return CLI::Validator(
-        [max](std::string& text) -> std::string {
-            std::uint64_t value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
-            if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || value > max)
-                return "a whole number from 0 to " + std::to_string(max) + " is needed, not '" + text + "'";
-            return {};
-        },
-        "0.." + std::to_string(max));
-}
-
-}  // namespace
+#include "shell/cli/decimal_option.h"
 
 void runner_options_add(CLI::App& app, runner_options& options) {
     app.add_option("--seed", options.seed, "First start (mode 2) with this 32-bit seed; without it, a seed from the clock")
@@ -48,5 +29,25 @@ void runner_options_add(CLI::App& app, runner_options& options) {
                    "Threads sharing each cycle's work (default 0: one per core); the world is the same on any number")
         ->type_name("N")
         ->check(decimal_up_to(pool_max_threads));
+    app.add_option("--stats", options.stats_path,
+                   "Write a statistics row (population, births and deaths, activity, energy, age, speed, "
+                   "genetic words) as CSV at the start, every N cycles and at the end")
+        ->type_name("FILE.csv");
+    app.add_option("--every", options.every, "Cycles between two statistics rows (default 60)")
+        ->type_name("N")
+        ->check(decimal_up_to(std::numeric_limits<std::uint64_t>::max()))
+        ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("--plot", options.plot_path,
+                   "Draw the statistics (population, births and deaths per day, mean energy) against the "
+                   "days as a PNG chart")
+        ->type_name("FILE.png");
+    app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
     frame_options_add(app, options.frames);
+    app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION);
+    app.footer(
+        "Exit status: 0 done; 1 an input refused (a file that cannot be read or is refused, a script that does "
+        "not compile); 2 an output could not be written; 3 not enough memory for the world; 4 the script failed "
+        "during the run (the beings went on with their built-in behaviour and every output was written); 129, "
+        "130, 143 stopped by SIGHUP, SIGINT, SIGTERM (every output written as the world then stood). A wrong "
+        "option gives the parser's status.");
 }

@@ -23,6 +23,10 @@ struct runner_options {
     std::string dump_dir;               // raw dumps written at the end
     std::string trace_path;             // one line per cycle: cycle, beings, digest
     std::uint32_t threads = 0;          // worker threads of the cycle; 0: the machine's cores
+    std::string stats_path;             // statistics rows as CSV
+    std::uint64_t every = 60;           // cycles between two statistics rows
+    std::string plot_path;              // a chart of the statistics as PNG
+    bool quiet = false;                 // no summary line at the end
     frame_run_options frames;           // interface frames, selection and pictures
 };
 

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/temp_files.h"
 
 bool staged_open(staged_file& file, const std::string& path, std::string& error) {
     staged_abandon(file);
     file_replacement plan;
     if (!file_replacement_for(path, plan)) {
-        error = "not a regular file";
+        error = plan.error ? std::strerror(plan.error) : "Not a plain file";
         return false;
     }
     std::vector<char> name(plan.temp_pattern.begin(), plan.temp_pattern.end());
@@ -35,6 +36,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
     file.target = plan.target;
     file.temp = name.data();
     file.mode = plan.mode;
+    file.noted = temp_file_note(name.data());
     return true;
 }
 
@@ -57,6 +59,8 @@ bool staged_commit(staged_file& file, std::string& error) {
         ok = false;
     }
     if (!ok) ::unlink(file.temp.c_str());
+    temp_file_forget(file.noted);
+    file.noted = -1;
     file.temp.clear();
     return ok;
 }
@@ -66,5 +70,7 @@ void staged_abandon(staged_file& file) {
     std::fclose(file.stream);
     file.stream = nullptr;
     ::unlink(file.temp.c_str());
+    temp_file_forget(file.noted);
+    file.noted = -1;
     file.temp.clear();
 }

@@ -10,6 +10,7 @@ struct staged_file {
     std::string target;   // the path the file will replace (a link's own target)
     std::string temp;     // the temporary file beside it
     unsigned mode = 0;    // the permissions the file gets
+    int noted = -1;       // its slot in the table of temporary files (shell/common/temp_files.h)
     std::FILE* stream = nullptr;
 };
 

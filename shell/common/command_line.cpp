@@ -43,8 +43,8 @@ start_request parse_start_arguments(int argc, const char* const* argv) {
 }
 
 const char* desktop_usage() noexcept {
-    return "usage: tarvolen [WORLD.tvl]\n"
-           "       tarvolen --help | --version\n"
+    return "Usage: tarvolen [WORLD.tvl]\n"
+           "   or: tarvolen --help | --version\n"
            "\n"
            "Starts the Tarvolen desktop program: an island, its weather and its apes in\n"
            "two windows, \"Tarvolen: Map\" (with the menus) and \"Tarvolen: Terrain\".\n"

@@ -26,7 +26,8 @@ struct start_request {
 // May throw std::bad_alloc.
 [[nodiscard]] start_request parse_start_arguments(int argc, const char* const* argv);
 
-// The usage text, ending in a newline.
+// The usage text, ending in a newline; its first lines take the common
+// "Usage:" and "   or:" form, from which the manual page takes its synopsis.
 [[nodiscard]] const char* desktop_usage() noexcept;
 
 // "tarvolen " and the program's version, ending in a newline.

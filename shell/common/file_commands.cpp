@@ -1,179 +1,79 @@
-// Reading a chosen file whole, replacing a file safely through a temporary
-// file and a rename, and the open, save and save-as commands over them.
+// The open, save and save-as commands over the platform's file access, and
+// the texts of their messages and questions.
 #include "shell/common/file_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <filesystem>
 
 namespace {
 
 void show(shell_state& state, const char* text) { state.platform->message(state.platform->context, text, ""); }
 
-// Writes all bytes, going on after short writes and interruptions.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The folder part of a path ("." for a bare name).
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// realpath's result as a string, released whatever happens.
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    try {
-        std::string out = real;
-        std::free(real);
-        return out;
-    } catch (...) {
-        std::free(real);
-        throw;
-    }
+// Where a path's folder part ends: at its last separator ('/', and on
+// Windows '\' and a drive's ':' too), or npos for a bare name.
+std::size_t last_separator(const std::string& path) {
+#ifdef _WIN32
+    return path.find_last_of("/\\:");
+#else
+    return path.find_last_of('/');
+#endif
 }
 
 }  // namespace
 
-bool file_replacement_for(const std::string& path, file_replacement& out) {
-    struct stat info {};
-    out.target = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? resolved(path) : path;
-    out.temp_pattern = folder_of(out.target) + "/." + name_of(out.target) + ".XXXXXX";
-    out.mode = new_file_mode();
-    if (::stat(out.target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return false;
-        out.mode = info.st_mode & 07777;
-    }
-    return true;
+std::string file_folder_of(const std::string& path) {
+    const std::size_t slash = last_separator(path);
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    return path.substr(0, slash);
 }
 
-namespace {
+std::string file_name_of(const std::string& path) {
+    const std::size_t slash = last_separator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-// Records why a step failed, when the caller asked.
-const char* failed(file_cause* cause, const char* message, int system_error, const char* own = nullptr) {
+std::string file_temp_stem(const std::string& name) {
+    constexpr std::size_t stem_bytes = 64;
+    if (name.size() <= stem_bytes) return name;
+    std::size_t n = stem_bytes;
+    // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+bool file_link_end(const std::string& path, std::string& end) {
+    namespace fs = std::filesystem;
+    // Linux itself follows at most 40 links in one lookup.
+    constexpr int most_links = 40;
+    fs::path at = file_path_of(path);
+    for (int links = 0; links <= most_links; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) {
+            end = file_text_of(at);
+            return true;
+        }
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;  // changed meanwhile: the link itself is the end
+        // A relative target is relative to the folder that holds the link.
+        at = to.is_absolute() || !at.has_parent_path() ? to : at.parent_path() / to;
+    }
+    end = file_text_of(at);
+    return !fs::is_symlink(fs::symlink_status(at));
+}
+
+const char* file_failed(file_cause* cause, const char* message, int system_error, const char* own) noexcept {
     if (cause) *cause = {system_error, own};
     return message;
 }
 
-}  // namespace
-
-const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {
-    bytes.clear();
-    // Without blocking, so a named pipe is refused at once instead of waiting
-    // for a writer; a plain file reads as it always does.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return failed(cause, message_invalid_handle, errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(cause, message_file_size, error);
-    }
-    // Only a plain file has a size to read whole (a folder, pipe or device has none).
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(info.st_mode)) return failed(cause, message_read, EISDIR);
-        return failed(cause, message_read, 0, "Not a plain file (a pipe, a device or a socket)");
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > file_open_limit) {
-        ::close(fd);
-        return failed(cause, message_too_large, 0, "Larger than the 64 MiB a world or script may have");
-    }
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(cause, message_file_pointer, error);
-    }
-    try {
-        bytes.resize(size);
-    } catch (...) {
-        ::close(fd);
-        return failed(cause, message_read, ENOMEM);
-    }
-    std::size_t got = 0;
-    int error = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got < size) {
-        bytes.clear();
-        return failed(cause, message_read, error, error ? nullptr : "The file became shorter while it was read");
-    }
-    return nullptr;
-}
-
-const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
-                         file_cause* cause) noexcept {
-    if (path.empty()) return failed(cause, message_invalid_handle, ENOENT);
-    file_replacement plan;
-    std::vector<char> name;
-    // The names are built before anything is created; running out of memory
-    // here is a file that could not be opened.
-    try {
-        if (!file_replacement_for(path, plan)) return failed(cause, message_invalid_handle, 0, "Not a plain file");
-        name.assign(plan.temp_pattern.begin(), plan.temp_pattern.end());
-        name.push_back('\0');
-    } catch (...) {
-        return failed(cause, message_invalid_handle, ENOMEM);
-    }
-    const std::string& target = plan.target;
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return failed(cause, message_invalid_handle, errno);
-    int error = 0;
-    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
-        error = errno ? errno : EIO;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(name.data(), target.c_str()) != 0) error = errno;
-    if (!error) return nullptr;
-    ::unlink(name.data());
-    return failed(cause, message_write, error);
-}
-
-bool file_present(const std::string& path) noexcept {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 std::string replace_question(const std::string& path) {
-    return "\"" + name_of(path) + "\" already exists. Replace it?";
+    return "\"" + file_name_of(path) + "\" already exists. Replace it?";
 }
 
 std::string replace_detail(const std::string& path) {
-    return "It is in the folder \"" + folder_of(path) + "\". Replacing it writes this world over what it holds.";
+    return "It is in the folder \"" + file_folder_of(path) + "\". Replacing it writes this world over what it holds.";
 }
 
 std::string file_detail(const std::string& path, const file_cause& cause) {

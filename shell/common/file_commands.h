@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/common/file_access.h"
 #include "shell/common/shell_state.h"
 
 inline constexpr const char* file_error_caption = "Tarvolen File Error";
@@ -26,14 +27,6 @@ inline constexpr const char* message_write = "Unable to write to file";
 inline constexpr const char* message_eof = "Unable to set EOF";
 inline constexpr const char* message_save_as = "Unable to save file";
 inline constexpr const char* message_too_large = "File too large to open";
-
-// Why a file step failed, for the message's secondary text: the system's
-// error number of the call that failed, or a reason of our own where the
-// system reported none.
-struct file_cause {
-    int system_error = 0;      // errno; 0 when the cause is our own
-    const char* own = nullptr; // our own reason, or none
-};
 
 // No simulation file or script comes near this size (a full world's file is a
 // few tens of kilobytes); a larger file is refused before it is read.
@@ -61,10 +54,6 @@ bool shell_save(shell_state& state) noexcept;
 // nothing. True when a name was chosen, whatever the write did.
 bool shell_save_as(shell_state& state) noexcept;
 
-// True when something that a save would replace stands at path: a file, or
-// a link to one (a folder is no file to replace; saving there fails).
-[[nodiscard]] bool file_present(const std::string& path) noexcept;
-
 // The question asked before Save As replaces the file at path, naming it,
 // and its secondary text, naming the folder it is in. May throw std::bad_alloc.
 [[nodiscard]] std::string replace_question(const std::string& path);
@@ -79,33 +68,3 @@ bool shell_save_as(shell_state& state) noexcept;
 // the end is a '.' (so names ending in any dot and three characters keep
 // their name); a name shorter than four characters always receives it.
 void save_as_suffix(std::string& path);
-
-// Reads the file at path whole. Returns none and fills bytes, or the message
-// of the step that failed (and, given cause, why); a file above
-// file_open_limit is refused with message_too_large before anything is read,
-// and anything but a plain file (a folder, a named pipe, a device) with
-// message_read.
-[[nodiscard]] const char* file_read_whole(const std::string& path, std::string& bytes,
-                                          file_cause* cause = nullptr) noexcept;
-
-// What replacing the file at path needs, shared by every writer that
-// replaces a file through a temporary one: the path to replace (a symbolic
-// link's own target), a mkostemp pattern for a hidden file beside it, and the
-// permissions the new file gets (a replaced file's own, or 0666 less the
-// umask). False when the path exists and is not a plain file. May throw
-// std::bad_alloc.
-struct file_replacement {
-    std::string target;
-    std::string temp_pattern;
-    unsigned mode;
-};
-[[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
-
-// Replaces the file at path by the given bytes: writes a temporary file in the
-// same folder, flushes it to disk and renames it over path, so a failure at
-// any step leaves the old file as it was. A path that is a symbolic link has
-// its target replaced. A new file gets the permissions 0666 less the umask,
-// a replaced one keeps its own. Returns none, or the failing step's message
-// (and, given cause, why).
-[[nodiscard]] const char* file_replace(const std::string& path, const std::uint8_t* bytes, std::size_t length,
-                                       file_cause* cause = nullptr) noexcept;

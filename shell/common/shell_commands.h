@@ -6,9 +6,17 @@
 
 #include "shell/common/shell_state.h"
 
-// The texts the about screen shows for this shell.
+// The texts the about screen shows for this platform's desktop program (or the page).
+#ifdef _WIN32
+inline constexpr const char* about_platform_line = "Windows";
+inline constexpr const char* about_interface_line = "Pelmar Interface";
+#elif defined(__EMSCRIPTEN__)
+inline constexpr const char* about_platform_line = "Web Browser";
+inline constexpr const char* about_interface_line = "WebAssembly Interface";
+#else
 inline constexpr const char* about_platform_line = "Linux";
 inline constexpr const char* about_interface_line = "GTK 3 Interface";
+#endif
 
 // Sets the flags and the menu items' labels, checks and sensitivity as at
 // start-up ("&Save", "Hide Meters" and "&Close" disabled) and makes the first

@@ -14,7 +14,7 @@
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
 #include "shell/common/shell_commands.h"
-#include "shell/gtk/engine_binding.h"
+#include "shell/common/engine_binding.h"
 
 namespace {
 

@@ -125,7 +125,22 @@ TEST_F(FrameOptions, RefusedOptions) {
         {"--seed 1 --frames 2 --cycles 2", -2, "excludes"},
         {"--seed 1 --frames 2 --trace t.txt", -2, "excludes"},
         {"--seed 1 --paused", -2, "requires --frames"},
-        {"--seed 1 --weather 2", -2, "not in range"},
+        {"--seed 1 --weather 2", -2, "from 0 to 1"},
+        {"--seed 1 --weather +1", -2, "from 0 to 1"},
+        // Counts and slots are decimal digits within range: no sign (but
+        // -1 for no selection), no base prefix, nothing that wraps.
+        {"--seed 1 --frames -1", -2, "from 0 to 18446744073709551615"},
+        {"--seed 1 --frames -1 --paused", -2, "from 0 to 18446744073709551615"},
+        {"--seed 1 --frames +3", -2, "not '+3'"},
+        {"--seed 1 --frames 0x2", -2, "not '0x2'"},
+        {"--seed 1 --frames 18446744073709551616", -2, "not '18446744073709551616'"},
+        {"--seed 1 --select 0x1", -2, "not '0x1'"},
+        {"--seed 1 --select +1", -2, "not '+1'"},
+        {"--seed 1 --select 1e1", -2, "not '1e1'"},
+        {"--seed 1 --select 2147483648", -2, "not '2147483648'"},
+        {"--seed 1 --select -", -2, "not '-'"},
+        {"--seed 1 --select -2147483649", -2, "not '-2147483649'"},
+        {"--seed 1 --select -2147483648", 1, "no living being -2147483648"},
         {"--seed 1 --frames 1 --map-png no/such/map.png", 2, "no/such/map.png: cannot write the file"},
         {"--seed 1 --terrain-png no/such/t.png", 2, "no/such/t.png: cannot write the file"},
     };

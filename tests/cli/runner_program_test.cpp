@@ -1,68 +1,7 @@
 // The runner program as a user runs it: exit statuses and messages, refused
 // input leaving old outputs alone, byte-identical outputs for the same
 // options, and a world saved, opened and saved again.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-struct run_result {
-    int status;
-    std::string output;  // what the program wrote on stdout
-    std::string errors;  // and on stderr
-};
-
-class Runner : public ::testing::Test {
-protected:
-    fs::path dir;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tarvolen-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program in dir / sub with the arguments (no quoting needed in
-    // tests); its stdout and stderr go to files beside the folder.
-    run_result run(const std::string& arguments, const std::string& sub = ".") {
-        const fs::path where = dir / sub;
-        fs::create_directories(where);
-        const std::string command = "cd '" + where.string() + "' && '" TARVOLEN_CLI "' " + arguments + " >'" +
-                                    (dir / "stdout.log").string() + "' 2>'" + (dir / "stderr.log").string() +
-                                    "' </dev/null";
-        const int raw = std::system(command.c_str());
-        run_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, contents(dir / "stdout.log"), contents(dir / "stderr.log")};
-        fs::remove(dir / "stdout.log");
-        fs::remove(dir / "stderr.log");
-        return r;
-    }
-
-    // Every file under dir / sub, by relative path, with its bytes.
-    std::map<std::string, std::string> tree(const std::string& sub) {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(dir / sub))
-            if (entry.is_regular_file()) files[fs::relative(entry.path(), dir / sub).string()] = contents(entry.path());
-        return files;
-    }
-};
-
-}  // namespace
+#include "cli/runner_fixture.h"
 
 TEST_F(Runner, ExitStatusesAndMessages) {
     put(dir / "bad.tvl", "sim{sig=21590;ver=0;};lnd{tim=1;bng{");
@@ -107,8 +46,10 @@ TEST_F(Runner, ExitStatusesAndMessages) {
             EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.errors;
         const std::string both = r.output + r.errors;
         for (const auto& line : c.lines) EXPECT_NE(both.find(line), std::string::npos) << c.arguments << "\n" << both;
+        // A run that went well says nothing but its summary line.
         if (c.status == 0 && std::string(c.arguments) != "--help") {
-            EXPECT_EQ(r.errors, "") << c.arguments;
+            EXPECT_EQ(r.errors.rfind("tarvolen-cli: seed 1, ", 0), 0u) << c.arguments << "\n" << r.errors;
+            EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << c.arguments << "\n" << r.errors;
         }
     }
     // Without --seed the seed drawn from the clock is told.
@@ -212,11 +153,19 @@ TEST_F(Runner, ScriptsLoadedRefusedAndFailing) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.errors.rfind("tarvolen-cli: bad.tvs: File processing failed\n  ", 0), 0u) << bad.errors;
 
+    // A script that fails during the run: its lines with their cycle, then
+    // the run goes on with the built-in behaviour and writes every output.
     const run_result fails = run("--open day.tvl --script fails.tvs --cycles 5 --save out.tvl --trace trace.txt");
-    EXPECT_EQ(fails.status, 1);
-    EXPECT_NE(fails.errors.find("tarvolen-cli: fails.tvs: the script failed in cycle 1\n"
-                                "  Selected being out of range\n  First value failed\n"),
+    EXPECT_EQ(fails.status, 4);
+    EXPECT_NE(fails.errors.find("tarvolen-cli: cycle 1: Selected being out of range\n"
+                                "tarvolen-cli: cycle 1: First value failed\n"
+                                "tarvolen-cli: fails.tvs: the script failed in cycle 1; the beings go on with their "
+                                "built-in behaviour\n"),
               std::string::npos)
         << fails.errors;
-    for (const char* name : {"out.tvl", "trace.txt"}) EXPECT_EQ(contents(dir / name), "old") << name;
+    EXPECT_EQ(contents(dir / "out.tvl").rfind("/*", 0), 0u);
+    // The same world as the built-in behaviour from the start: the failed run
+    // of the first being changed nothing.
+    EXPECT_EQ(contents(dir / "trace.txt"), contents(dir / "plain.txt"));
+    ASSERT_EQ(run("--open out.tvl").status, 0);
 }

@@ -157,20 +157,31 @@ TEST_F(World, EmptyBeingTakesTheStagingArea) {
 TEST_F(World, RefusedFilesKeepTheWorld) {
     struct refused_case {
         std::string text;
-        const char* line;  // none: refused without a line
+        const char* line;  // the one line the refusal adds
     };
+    const std::string sim_line = sim_section;
     const refused_case cases[] = {
-        {"", nullptr},
-        {"};", nullptr},
-        {"lnd{tim=1;};" + sim_section, nullptr},
-        {"SIM{sig=21590;};", nullptr},
-        {"sim{sig=21591;ver=0;};", nullptr},
-        {"sim{sig=21590;ver=1;};", nullptr},
-        {"sim{sig=21590;ver=65535;};", nullptr},
-        {"sim{sig=21590;ver=0;", nullptr},
-        {sim_section + "sim{};", nullptr},
-        {sim_section + "xyz=1;};", nullptr},
-        {sim_section + "bng{loc=1,2;};}", nullptr},
+        {"", "The file is empty"},
+        {"  /* a comment and nothing else */\r\n", "The file is empty"},
+        {"};", "}; before any section"},
+        {"lnd{tim=1;};" + sim_section, "File must start with sim{"},
+        {std::string(1, '\0') + sim_section, "File must start with sim{"},
+        {"SIM{sig=21590;};", "Unknown command in the file"},
+        {"\x93\x11\xc4\x7f\x02\xe8\xa0\x55", "Non-ASCII byte in a command"},
+        {"\xef\xbb\xbf" + sim_section, "UTF-8 byte order mark at start"},
+        {"s\xc3\xadm{sig=21590;};", "Non-ASCII byte in a command"},
+        {sim_section + "bng{l\xf6" "c=1,2;};", "Non-ASCII byte in a command"},
+        {"sim{sig=21591;ver=0;};", "Wrong file signature"},
+        {"sim{sig=21590;ver=1;};", "File version not supported"},
+        {"sim{sig=21590;ver=65535;};", "File version not supported"},
+        {"sim{sig=21590;ver=0;", "File ends inside sim{ section"},
+        {"sim{", "File ends inside sim{ section"},
+        {"si", "File ends inside a command"},
+        {sim_section + "bng{lo", "File ends inside a command"},
+        {sim_section + "sim{};", "Second sim{ section"},
+        {sim_section + "xyz=1;};", "Unknown command in the file"},
+        {sim_section + "bng{loc=1,2;};}", "File ends inside a command"},
+        {sim_section + "bng{loc=1,2;};}}}};", "Unknown command in the file"},
         {"sim{sig=21590,ver=0;};", "Number ends incorrectly"},
         {sim_section + "lnd{dat=5;", "Number ends incorrectly"},
         {sim_section + "lnd{tim=1;bng{", "Wrong start in file"},
@@ -187,12 +198,56 @@ TEST_F(World, RefusedFilesKeepTheWorld) {
     for (const auto& c : cases) {
         error_add(nullptr);
         EXPECT_EQ(read_text(*g, c.text), -1) << c.text;
-        if (c.line)
-            EXPECT_EQ(error_lines(), std::vector<std::string>{c.line}) << c.text;
-        else
-            EXPECT_TRUE(error_lines().empty()) << c.text;
+        EXPECT_EQ(error_lines(), std::vector<std::string>{c.line}) << c.text;
         EXPECT_TRUE(take_snapshot(*g) == before) << c.text;
     }
+}
+
+// A file cut inside a section is read as far as it goes, with lines saying
+// where it ended and how many beings it gave; the lines survive the set-up
+// of the world that follows a read, and only that.
+TEST_F(World, CutFilesWarn) {
+    struct cut_case {
+        std::string text;
+        std::uint32_t beings;
+        std::vector<std::string> lines;
+    };
+    const std::string two = "bng{loc=1,2;};bng{loc=3,4;};";
+    const cut_case cases[] = {
+        {sim_section + land_section + two, 2, {}},
+        {sim_section + land_section + two + "\r\n\r\n", 2, {}},
+        {sim_section + land_section + two + std::string(3, '\0'), 2, {}},
+        {sim_section + land_section + two + "bng{loc=5,6;",
+         2, {"File ends inside bng{ section", "Apes read: 2 (cut one lost)"}},
+        {sim_section + land_section + two + "bng{", 2, {"File ends inside bng{ section", "Apes read: 2 (cut one lost)"}},
+        {sim_section + "lnd{tim=5;", 0, {"File ends inside lnd{ section", "Land kept from the old world", "Apes read: 0"}},
+        {sim_section + land_section + two + "lnd{tim=5;", 2, {"File ends inside lnd{ section", "Apes read: 2"}},
+        {sim_section + land_section + "bng{};" + std::string(1, '\0') + "bng{};",
+         1, {"File read up to a zero byte", "Apes read: 1"}},
+    };
+    for (const auto& c : cases) {
+        fill(5);
+        error_add(nullptr);
+        error_add("an older line");
+        ASSERT_EQ(read_text(*g, c.text), 0) << c.text;
+        EXPECT_EQ(g->number_beings, c.beings) << c.text;
+        std::vector<std::string> lines = c.lines;
+        lines.insert(lines.begin(), "an older line");
+        EXPECT_EQ(error_lines(), lines) << c.text;
+        // The clearing before the rebuilt world keeps the file's lines alone.
+        error_clear_keeping();
+        EXPECT_EQ(error_lines(), c.lines) << c.text;
+        error_add("later");
+        error_clear_keeping();
+        EXPECT_TRUE(error_lines().empty()) << c.text;
+    }
+
+    // A refused file after a cut one leaves nothing marked to keep.
+    ASSERT_EQ(read_text(*g, sim_section + "bng{"), 0);
+    error_add(nullptr);
+    EXPECT_EQ(read_text(*g, "x"), -1);
+    error_clear_keeping();
+    EXPECT_TRUE(error_lines().empty());
 }
 
 TEST_F(World, OneSlotStaysFree) {
@@ -256,10 +311,12 @@ TEST_F(World, BrokenInputsNeverCrash) {
     // After each read: refused leaves the world; accepted holds a prefix of the beings.
     auto check = [&](const std::string& input, bool prefix_of_file) {
         restore(*g, start);
+        error_add(nullptr);
         const std::int32_t r = read_text(*g, input);
         EXPECT_TRUE(r == 0 || r == -1);
         if (r != 0) {
             EXPECT_TRUE(take_snapshot(*g) == start);
+            EXPECT_FALSE(error_lines().empty()) << "refused without a reason";
             return false;
         }
         EXPECT_LT(g->number_beings, g->max_beings);

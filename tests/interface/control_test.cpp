@@ -194,6 +194,24 @@ TEST(ControlDrag, NothingWithoutASelectionOrInAnotherWindow) {
     EXPECT_EQ(g.beings[0].location_x, 1000);
 }
 
+// A world read with no beings keeps the selection 0 until its first cycle:
+// the slot holds no being, so nothing is steered, carried or picked.
+TEST(ControlDrag, NothingForASlotWithoutABeing) {
+    sim_group& g = fresh_world();
+    add_being(g, 1000, 1000);
+    g.number_beings = 0;
+    g.selected_being = 0;
+    control_drag(1, 100, 100, 1);  // Ctrl on the map: would carry it
+    control_drag(0, 256, 100, 0);  // the terrain pad: would walk it
+    control_key(0, key_left);
+    control_key(0, key_up);
+    control_key(1, key_down);
+    EXPECT_EQ(g.beings[0].location_x, 1000);
+    EXPECT_EQ(g.beings[0].location_y, 1000);
+    EXPECT_EQ(g.beings[0].facing, 0);
+    EXPECT_EQ(g.selected_being, 0);
+}
+
 TEST(ControlKey, ArrowsInBothWindows) {
     const struct {
         std::int32_t window, code;

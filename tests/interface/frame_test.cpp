@@ -10,7 +10,9 @@
 
 #include "core/memory.h"
 
+#include "beings/brain.h"
 #include "core/error_list.h"
+#include "files/sim_file.h"
 #include "interface/font.h"
 #include "interface/frame.h"
 #include "interface/interface_state.h"
@@ -162,6 +164,64 @@ TEST(Frame, HiddenBrainViewIsNotDrawn) {
     interface_state_get().brain_shown = 1;
     interface_frame(1, 1, 10);
     EXPECT_EQ(interface_state_get().brain_spin, 4);
+}
+
+// A world read from a file without beings keeps the selection 0 until its
+// first cycle: slot 0 then holds no being, and the frame draws exactly what
+// it draws with no selection, whatever the slot's stale record and brain.
+TEST(Frame, NoViewOfASlotWithoutABeing) {
+    sim_group& g = started_world(12);
+    std::string file = "sim{sig=21590;ver=0;};";
+    ASSERT_EQ(sim_file_read(g, reinterpret_cast<std::uint8_t*>(file.data()), static_cast<std::uint32_t>(file.size())), 0);
+    ASSERT_NE(interface_init(0, 0), nullptr);
+    ASSERT_EQ(g.number_beings, 0u);
+    ASSERT_EQ(g.selected_being, 0);
+    // The slot still holds the founder that lived there, with a brain.
+    ASSERT_NE(g.beings[0].location_x | g.beings[0].location_y, 0);
+    for (std::uint32_t i = 0; i < brain_bytes; i += 7) brain_cell_set(g, g.beings[0].brain, i, 0xE5);
+
+    draw_frame(g, 1);
+    const std::vector<std::uint8_t> terrain = terrain_now(), map = map_now();
+    const std::uint8_t spin = interface_state_get().brain_spin;
+    g.selected_being = -1;
+    draw_frame(g, 1);
+    EXPECT_EQ(terrain_now(), terrain);
+    EXPECT_EQ(map_now(), map);
+    EXPECT_EQ(interface_state_get().brain_spin, spin);  // no brain view turned
+    // The terrain view of nobody is black; only the meters' frame is drawn on it.
+    std::size_t lit = 0;
+    for (std::uint8_t p : terrain) lit += p != 0;
+    EXPECT_LT(lit, 2000u);
+}
+
+// The warnings of a file read only in part stay in the list through the
+// set-up of its world (mode 0) and are drawn over the terrain view; a new
+// world (mode 1) clears them.
+TEST(Frame, WarningsOfACutFileAreShown) {
+    sim_group& g = started_world(13);
+    std::string file = "sim{sig=21590;ver=0;};bng{loc=5,6;};bng{loc=7,";
+    error_add(nullptr);
+    ASSERT_EQ(sim_file_read(g, reinterpret_cast<std::uint8_t*>(file.data()), static_cast<std::uint32_t>(file.size())), -1);
+    file = "sim{sig=21590;ver=0;};bng{loc=5,6;};bng{loc=7,8;";
+    error_add(nullptr);
+    error_add("an older line");
+    ASSERT_EQ(sim_file_read(g, reinterpret_cast<std::uint8_t*>(file.data()), static_cast<std::uint32_t>(file.size())), 0);
+    ASSERT_NE(interface_init(0, 0), nullptr);
+    ASSERT_EQ(error_list_get().error_count, 2);
+    EXPECT_STREQ(error_list_get().error_lines[0], "File ends inside bng{ section");
+    EXPECT_STREQ(error_list_get().error_lines[1], "Apes read: 1 (cut one lost)");
+    interface_frame(1, 1, 1);
+    std::vector<std::uint8_t> lines = text_picture({{"File ends inside bng{ section", 74}, {"Apes read: 1 (cut one lost)", 86}});
+    const std::vector<std::uint8_t> terrain = terrain_now();
+    std::size_t covered = 0, ink = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == 0) continue;
+        ++ink;
+        covered += terrain[i] == lines[i];
+    }
+    EXPECT_EQ(covered, ink);
+    EXPECT_NE(interface_init(1, 5), nullptr);
+    EXPECT_EQ(error_list_get().error_count, 0);
 }
 
 TEST(Frame, AboutScreen) {

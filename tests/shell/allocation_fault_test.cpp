@@ -4,8 +4,6 @@
 // toolkit's C frames), with the dialog flag cleared and the old file intact.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -68,9 +66,7 @@ TEST(AllocationFaults, FileCommandsNeverThrowAndKeepTheOldFile) {
     for (const command_case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int grant = 0;; ++grant) {
-            char pattern[] = "/tmp/tarvolen-shell-XXXXXX";
-            ASSERT_NE(::mkdtemp(pattern), nullptr);
-            const fs::path dir = pattern;
+            const fs::path dir = test_files::make_folder();
             put(dir / world, old_world);
             put(dir / script, "being(){ this script is too long for an inline buffer }");
             fake::fixture f;

@@ -35,7 +35,9 @@ TEST(CommandLine, ActionsAndWorld) {
         const start_request request = parse_start_arguments(static_cast<int>(argv.size()), argv.data());
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(request.action, c.action);
-        if (c.action == start_action::run) EXPECT_EQ(request.world, c.world);
+        if (c.action == start_action::run) {
+            EXPECT_EQ(request.world, c.world);
+        }
         EXPECT_EQ(request.problem.empty(), c.action != start_action::refuse);
     }
 }
@@ -50,7 +52,7 @@ TEST(CommandLine, RefusalNamesTheArgument) {
 TEST(CommandLine, Texts) {
     EXPECT_EQ(std::string(desktop_version()), std::string("tarvolen ") + TARVOLEN_VERSION + "\n");
     const std::string usage = desktop_usage();
-    EXPECT_EQ(usage.rfind("usage: tarvolen [WORLD.tvl]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("Usage: tarvolen [WORLD.tvl]\n", 0), 0u);
     EXPECT_NE(usage.find("--version"), std::string::npos);
     EXPECT_EQ(usage.back(), '\n');
 }

@@ -177,7 +177,7 @@ for option in --help --version; do
   [ "$status" = 0 ] || fail "tarvolen $option ended with status $status: $(head -n 3 "$work/option.err")"
   [ -s "$work/option.err" ] && fail "tarvolen $option wrote on stderr: $(head -n 3 "$work/option.err")"
   case $option in
-    --help) grep -q '^usage: tarvolen' "$work/option.out" || fail "tarvolen --help printed no usage" ;;
+    --help) grep -q '^Usage: tarvolen' "$work/option.out" || fail "tarvolen --help printed no usage" ;;
     --version) grep -Eq '^tarvolen [0-9]+\.[0-9]+\.[0-9]+$' "$work/option.out" ||
                  fail "tarvolen --version printed '$(head -n 1 "$work/option.out")'" ;;
   esac

@@ -122,7 +122,11 @@ TEST(ShellCommands, AboutPausesWithoutCheckUntilPauseResumes) {
     shell_command(f.state, id_about);
     EXPECT_EQ(f.state.pause_flag, 1);
     EXPECT_FALSE(shell_item(f.state, id_pause)->checked);
+#ifdef _WIN32
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Windows|Pelmar Interface"}));
+#else
     EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Linux|GTK 3 Interface"}));
+#endif
     shell_command(f.state, id_pause);
     EXPECT_EQ(f.state.pause_flag, 0);
     EXPECT_FALSE(shell_item(f.state, id_pause)->checked);

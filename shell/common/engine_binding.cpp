@@ -1,6 +1,6 @@
 // Binds the shell's engine table to the interface, the simulation file, the
-// script host and the arena: the one place the desktop shell calls the engine.
-#include "shell/gtk/engine_binding.h"
+// script host and the arena: the one place the desktop programs call the engine.
+#include "shell/common/engine_binding.h"
 
 #include "core/error_list.h"
 #include "core/memory.h"

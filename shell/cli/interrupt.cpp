@@ -1,0 +1,93 @@
+// Interrupts of a run. The handler itself is the same everywhere; installing
+// it and removing a file from it are the platform's: sigaction and unlink on
+// POSIX systems, std::signal and std::remove elsewhere.
+#include "shell/cli/interrupt.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+#include "shell/common/temp_files.h"
+
+#if defined(_WIN32)
+#include <cstdio>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::atomic<int> first_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "written from a signal handler");
+
+#if defined(SIGHUP)
+constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int watched[] = {SIGINT, SIGTERM};
+#endif
+
+void remove_file(const char* name) noexcept;
+void install(int signal, void (*handler)(int)) noexcept;
+[[noreturn]] void end_now(int status) noexcept;
+
+extern "C" void on_interrupt(int signal) {
+    int none = 0;
+    if (first_signal.compare_exchange_strong(none, signal)) {
+#if defined(_WIN32)
+        install(signal, on_interrupt);  // std::signal leaves the default handler behind it
+#endif
+        return;
+    }
+    temp_files_each(remove_file);
+    end_now(interrupt_status(signal));
+}
+
+#if defined(_WIN32)
+
+void remove_file(const char* name) noexcept { std::remove(name); }
+
+void install(int signal, void (*handler)(int)) noexcept { std::signal(signal, handler); }
+
+void end_now(int status) noexcept { std::_Exit(status); }
+
+#else
+
+void remove_file(const char* name) noexcept { ::unlink(name); }
+
+// Interrupted system calls go on (SA_RESTART): a file being written when the
+// first interrupt comes is written whole.
+void install(int signal, void (*handler)(int)) noexcept {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+void end_now(int status) noexcept { ::_exit(status); }
+
+#endif
+
+}  // namespace
+
+void interrupt_watch() noexcept {
+    first_signal.store(0);
+    for (int signal : watched) install(signal, on_interrupt);
+}
+
+void interrupt_unwatch() noexcept {
+    for (int signal : watched) install(signal, SIG_DFL);
+}
+
+int interrupt_signal() noexcept { return first_signal.load(); }
+
+const char* interrupt_name(int signal) noexcept {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+#if defined(SIGHUP)
+        case SIGHUP: return "SIGHUP";
+#endif
+        default: return "a signal";
+    }
+}

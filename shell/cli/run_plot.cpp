@@ -1,0 +1,34 @@
+// The runner's chart of the statistics, written at the end of the run.
+#include <cerrno>
+#include <cinttypes>
+#include <string>
+
+#include "shell/cli/report.h"
+#include "shell/cli/runner.h"
+#include "shell/cli/stats_chart.h"
+#include "shell/common/file_commands.h"
+
+namespace {
+
+std::string chart_title(const runner_options& options, const runner_state& state) {
+    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : options.open_path;
+    if (!options.script_path.empty()) world += ", " + options.script_path;
+    return "Tarvolen: " + world + ", " + std::to_string(state.cycles_run) + " cycles";
+}
+
+}  // namespace
+
+int runner_plot(const runner_options& options, runner_state& state) {
+    if (options.plot_path.empty() || state.rows.empty()) return exit_success;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!chart_encode(state.rows, chart_title(options, state), bytes, error)) {
+        report(options.plot_path, "cannot draw the chart: " + error);
+        return exit_output_failed;
+    }
+    if (file_cause cause; file_replace(options.plot_path, bytes.data(), bytes.size(), &cause)) {
+        report(options.plot_path, write_failure(cause));
+        return exit_output_failed;
+    }
+    return exit_success;
+}

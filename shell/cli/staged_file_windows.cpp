@@ -1,0 +1,76 @@
+// Output files that replace their target only when complete, on Windows:
+// the stream writes to a temporary file beside the target (wide names), which
+// is flushed to disk and renamed over the target in one step on commit.
+#include "shell/cli/staged_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "shell/common/windows_files.h"
+#include "shell/common/windows_text.h"
+
+bool staged_open(staged_file& file, const std::string& path, std::string& error) {
+    staged_abandon(file);
+    const std::wstring target = wide_text(path);
+    if (!windows_replaceable(target)) {
+        error = "Not a plain file";
+        return false;
+    }
+    std::wstring temp;
+    const HANDLE handle = windows_temp_beside(path, temp);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    file.stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (!file.stream) {
+        error = std::strerror(errno);
+        if (fd < 0) CloseHandle(handle);
+        else _close(fd);
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    file.target = path;
+    file.temp = utf8_text(temp);
+    return true;
+}
+
+bool staged_commit(staged_file& file, std::string& error) {
+    if (!file.stream) {
+        error = "not open";
+        return false;
+    }
+    bool ok = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
+    if (ok && !FlushFileBuffers(handle)) {
+        errno_from_windows(GetLastError());
+        ok = false;
+    }
+    if (!ok) error = std::strerror(errno);
+    if (std::fclose(file.stream) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    file.stream = nullptr;
+    const std::wstring temp = wide_text(file.temp);
+    if (ok && !windows_replace(temp, wide_text(file.target))) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) DeleteFileW(temp.c_str());
+    file.temp.clear();
+    return ok;
+}
+
+void staged_abandon(staged_file& file) {
+    if (!file.stream) return;
+    std::fclose(file.stream);
+    file.stream = nullptr;
+    DeleteFileW(wide_text(file.temp).c_str());
+    file.temp.clear();
+}

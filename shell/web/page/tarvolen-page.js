@@ -1,0 +1,459 @@
+// The page's front end: starts the module, runs frames (several per display
+// frame while the world runs), paints the two pictures, builds the menu bar
+// from the shell's menu table, forwards mouse and keys, and gives the file
+// commands their dialogs (a file picker, a name to save under, downloads).
+// What a command does is decided in the module, by the desktop's shell logic.
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const KIND_CHECK = 1, KIND_SEPARATOR = 2;
+  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE = 40105, ID_SAVE_AS = 40106;
+  const SLOT_TERRAIN = 1, SLOT_MAP = 2;
+  const KEYS = { Control: 1, ArrowLeft: 2, ArrowRight: 3, ArrowUp: 4, ArrowDown: 5 };
+
+  const $ = (id) => document.getElementById(id);
+  const views = [
+    { canvas: $('terrain'), width: 512, slot: SLOT_TERRAIN },
+    { canvas: $('map'), width: 256, slot: SLOT_MAP },
+  ];
+
+  // What a driver (a test, a person at the console) can read and set.
+  // limit: frames a world runs before it holds (null: no limit); firstFrameAt
+  // and heldAt: when the world's first frame ran and when it reached the limit.
+  const shown = {
+    ready: false, error: null, frames: 0, totalFrames: 0, paints: 0, fps: 0, paintsPerSecond: 0,
+    firstFrameAt: null, heldAt: null,
+    limit: params.has('frames') ? Number(params.get('frames')) : null,
+    messages: [], module: null,
+  };
+  window.tarvolen = shown;
+
+  let M = null;                 // the module
+  let openPopup = -1;           // index of the open pop-up, -1 none
+  let pendingCommand = 0;       // the open command waiting for the file picker
+  let ended = false;
+  let releaseAfterFrame = false; // a press let go before any frame saw it
+  const menuItems = new Map();  // id -> { li, index }
+  const popups = [];            // { root, button, list, items: [li] }
+
+  const fail = (what) => {
+    shown.error = String(what);
+    $('speed').textContent = 'Tarvolen could not start: ' + shown.error;
+  };
+
+  // --- Labels with mnemonics -------------------------------------------------
+
+  // '&x' marks x as the mnemonic: shown underlined, typed to choose.
+  function labelNodes(label) {
+    const nodes = [];
+    let mnemonic = '';
+    for (let i = 0; i < label.length; ++i) {
+      if (label[i] === '&' && i + 1 < label.length) {
+        const u = document.createElement('u');
+        u.textContent = label[++i];
+        if (!mnemonic) mnemonic = label[i].toLowerCase();
+        nodes.push(u);
+      } else {
+        nodes.push(document.createTextNode(label[i]));
+      }
+    }
+    return { nodes, mnemonic };
+  }
+
+  function setLabel(element, label) {
+    const { nodes, mnemonic } = labelNodes(label);
+    element.replaceChildren(...nodes);
+    element.dataset.mnemonic = mnemonic;
+  }
+
+  // --- The menu bar ----------------------------------------------------------
+
+  function buildMenus() {
+    const bar = $('menubar');
+    for (let p = 0; p < M._web_menu_popups(); ++p) {
+      const root = document.createElement('div');
+      root.className = 'popup';
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.setAttribute('role', 'menuitem');
+      button.setAttribute('aria-haspopup', 'true');
+      setLabel(button, M.UTF8ToString(M._web_menu_popup_label(p)));
+      const list = document.createElement('ul');
+      list.className = 'menu';
+      list.setAttribute('role', 'menu');
+      list.hidden = true;
+      root.append(button, list);
+      bar.append(root);
+      popups.push({ root, button, list, items: [] });
+      button.addEventListener('mousedown', (e) => { e.preventDefault(); togglePopup(p); });
+      button.addEventListener('mouseenter', () => { if (openPopup >= 0 && openPopup !== p) showPopup(p); });
+    }
+    for (let i = 0; i < M._web_menu_entries(); ++i) {
+      const popup = popups[M._web_menu_popup(i)];
+      const li = document.createElement('li');
+      const kind = M._web_menu_kind(i);
+      if (kind === KIND_SEPARATOR) {
+        li.setAttribute('role', 'separator');
+      } else {
+        const id = M._web_menu_id(i);
+        li.setAttribute('role', kind === KIND_CHECK ? 'menuitemcheckbox' : 'menuitem');
+        li.dataset.id = id;
+        menuItems.set(id, { li, index: i });
+        popup.items.push(li);
+        li.addEventListener('mouseenter', () => activate(li));
+        li.addEventListener('mouseup', () => choose(li));
+      }
+      popup.list.append(li);
+    }
+    for (const id of menuItems.keys()) menuChanged(id);
+    document.addEventListener('mousedown', (e) => { if (!e.target.closest('.menubar')) closePopup(); });
+  }
+
+  // The item's label, check mark and sensitivity as the shell holds them.
+  function menuChanged(id) {
+    const item = menuItems.get(id);
+    if (!item) return;
+    setLabel(item.li, M.UTF8ToString(M._web_item_label(item.index)));
+    if (item.li.getAttribute('role') === 'menuitemcheckbox')
+      item.li.setAttribute('aria-checked', M._web_item_checked(item.index) ? 'true' : 'false');
+    item.li.setAttribute('aria-disabled', M._web_item_enabled(item.index) ? 'false' : 'true');
+  }
+
+  function showPopup(p) {
+    closePopup();
+    openPopup = p;
+    popups[p].root.classList.add('open');
+    popups[p].list.hidden = false;
+  }
+
+  function closePopup() {
+    if (openPopup < 0) return;
+    const popup = popups[openPopup];
+    popup.root.classList.remove('open');
+    popup.list.hidden = true;
+    for (const li of popup.items) li.classList.remove('active');
+    openPopup = -1;
+  }
+
+  const togglePopup = (p) => (openPopup === p ? closePopup() : showPopup(p));
+
+  function activate(li) {
+    for (const other of popups[openPopup]?.items ?? []) other.classList.toggle('active', other === li);
+  }
+
+  function choose(li) {
+    if (li.getAttribute('aria-disabled') === 'true') return;
+    closePopup();
+    runCommand(Number(li.dataset.id));
+  }
+
+  // Keys while a pop-up is open: up and down walk its items, Enter chooses,
+  // Escape closes, left and right go to the next pop-up, a letter chooses its item.
+  function menuKey(e) {
+    const popup = popups[openPopup];
+    const items = popup.items;
+    const at = items.findIndex((li) => li.classList.contains('active'));
+    const move = (step) => activate(items[(at + step + items.length) % items.length]);
+    switch (e.key) {
+      case 'Escape': closePopup(); break;
+      case 'ArrowDown': move(at < 0 ? 1 : 1); break;
+      case 'ArrowUp': move(at < 0 ? 0 : -1); break;
+      case 'ArrowRight': showPopup((openPopup + 1) % popups.length); break;
+      case 'ArrowLeft': showPopup((openPopup + popups.length - 1) % popups.length); break;
+      case 'Enter': if (at >= 0) choose(items[at]); break;
+      default: {
+        const li = items.find((item) => item.dataset.mnemonic === e.key.toLowerCase());
+        if (!li) return false;
+        choose(li);
+      }
+    }
+    return true;
+  }
+
+  // Alt with a pop-up's mnemonic opens it.
+  function menuBarKey(e) {
+    if (!e.altKey || e.ctrlKey) return false;
+    const p = popups.findIndex((popup) => popup.button.dataset.mnemonic === e.key.toLowerCase());
+    if (p < 0) return false;
+    showPopup(p);
+    return true;
+  }
+
+  // --- Commands and their dialogs -------------------------------------------
+
+  // Passes a string to the module for the length of one call.
+  function withString(text, use) {
+    if (text === null) return use(0);
+    const length = M.lengthBytesUTF8(text) + 1;
+    const at = M._malloc(length);
+    try {
+      M.stringToUTF8(text, at, length);
+      return use(at);
+    } finally {
+      M._free(at);
+    }
+  }
+
+  function command(id, name) {
+    withString(name, (at) => M._web_command(id, at));
+    const saved = M._web_saved_file();
+    if (saved) download(M.UTF8ToString(saved));
+  }
+
+  function runCommand(id) {
+    if (ended) return;
+    if (id === ID_OPEN || id === ID_OPEN_SCRIPT) {
+      pendingCommand = id;
+      const picker = $('picker');
+      picker.value = '';
+      picker.click();
+    } else if (id === ID_SAVE_AS) {
+      const dialog = $('save-dialog');
+      const name = $('save-name');
+      name.value = M.UTF8ToString(M._web_save_name()) || 'island.tvl';
+      dialog.returnValue = '';
+      dialog.showModal();
+      name.select();
+    } else {
+      command(id, null);
+    }
+  }
+
+  // A picked file is put in the module's file system, then opened there.
+  async function picked() {
+    const id = pendingCommand;
+    pendingCommand = 0;
+    const file = $('picker').files[0];
+    if (!id || !file) return;
+    if (file.size > M._web_open_limit()) {
+      withString(file.name, (at) => M._web_refuse_large_file(at));
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const path = withString(file.name, (at) => M.UTF8ToString(M._web_picked_path(at)));
+    M.FS.writeFile(path, bytes);
+    command(id, file.name);
+  }
+
+  function saveAnswered() {
+    const dialog = $('save-dialog');
+    const name = $('save-name').value.trim();
+    command(ID_SAVE_AS, dialog.returnValue === 'save' && name ? name : null);
+  }
+
+  // A saved file goes to the user as a download of the same name.
+  function download(path) {
+    const bytes = M.FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = path.slice(path.lastIndexOf('/') + 1);
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // Messages of the file commands, one dialog at a time: the main line, and
+  // the file and the reason under it.
+  const waiting = [];
+
+  function message(text, detail) {
+    shown.messages.push({ text, detail });
+    waiting.push({ text, detail });
+    showNextMessage();
+  }
+
+  function showNextMessage() {
+    const dialog = $('message-dialog');
+    if (dialog.open || waiting.length === 0) return;
+    const { text, detail } = waiting.shift();
+    $('message-text').textContent = text;
+    $('message-detail').textContent = detail;
+    dialog.showModal();
+  }
+
+  // While any page dialog is up the world stands still (frames still draw).
+  const pageDialogOpen = () => $('message-dialog').open || $('save-dialog').open || pendingCommand !== 0;
+
+  function quit() {
+    ended = true;
+    $('ended').hidden = false;
+  }
+
+  // --- Frames and painting ----------------------------------------------------
+
+  const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false }));
+  const images = views.map((v) => new ImageData(v.width, v.width));
+  let terrainShown = true;
+
+  function paint() {
+    views.forEach((view, i) => {
+      if (i === 0 && !terrainShown) return;
+      const at = M._web_rgba(i);
+      if (!at) return;
+      images[i].data.set(M.HEAPU8.subarray(at, at + 4 * view.width * view.width));
+      contexts[i].putImageData(images[i], 0, 0);
+    });
+    ++shown.paints;
+  }
+
+  function held() {
+    if (shown.limit === null || M._web_world_frames() < shown.limit) return false;
+    shown.heldAt ??= performance.now();
+    return true;
+  }
+
+  function frame() {
+    if (M._web_world_frames() === 0) {
+      shown.firstFrameAt = performance.now();
+      shown.heldAt = null;
+    }
+    M._web_frame();
+    ++shown.totalFrames;
+  }
+
+  // Frames run for most of each display frame while the world advances, and
+  // once per display frame while it stands still; the picture is painted once.
+  let interval = 1000 / 60;      // the display's frame time, measured
+  let last = 0;
+  let second = { at: 0, frames: 0, paints: 0 };
+
+  function tick(now) {
+    requestAnimationFrame(tick);
+    if (last) interval = Math.min(50, Math.max(4, 0.9 * interval + 0.1 * (now - last)));
+    last = now;
+    if (ended) return;
+    M._web_dialog(pageDialogOpen() ? 1 : 0);
+    const pace = M._web_pace();
+    let ran = 0;
+    if (pace === 1 && !held()) {
+      frame();
+      ran = 1;
+    } else if (pace === 2) {
+      const end = performance.now() + 0.7 * interval;
+      while (!held()) {
+        frame();
+        ++ran;
+        if (performance.now() >= end) break;
+      }
+    }
+    if (ran && releaseAfterFrame) {
+      releaseAfterFrame = false;
+      M._web_button_up();
+    }
+    if (ran) paint();
+    shown.frames = M._web_world_frames();
+    if (now - second.at >= 1000) {
+      const span = (now - second.at) / 1000;
+      shown.fps = Math.round((shown.totalFrames - second.frames) / span);
+      shown.paintsPerSecond = Math.round((shown.paints - second.paints) / span);
+      second = { at: now, frames: shown.totalFrames, paints: shown.paints };
+      const beings = M._web_beings();
+      $('speed').textContent = `${beings} apes · ${shown.fps} frames/s · ${shown.paintsPerSecond} paints/s · ` +
+        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s`;
+    }
+  }
+
+  // --- Input ------------------------------------------------------------------
+
+  const slotOf = (element) => Number(element?.closest('.window')?.dataset.slot ?? 0);
+  let zoom = 1;
+
+  // Frames see a press through the held button; a click shorter than a frame
+  // is let go only after the next frame, so that it still acts (once).
+  let pressedAt = -1;
+  function release() {
+    if (!M || pressedAt < 0) return;
+    if (pressedAt === shown.totalFrames) releaseAfterFrame = true;
+    else M._web_button_up();
+    pressedAt = -1;
+  }
+
+  function pointerAt(e) {
+    M._web_pointer(Math.floor(e.offsetX / zoom), Math.floor(e.offsetY / zoom));
+  }
+
+  for (const view of views) {
+    const canvas = view.canvas;
+    canvas.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0 || ended) return;
+      canvas.setPointerCapture(e.pointerId);
+      canvas.closest('.window').focus({ preventScroll: true });
+      pointerAt(e);
+      M._web_button_down(view.slot);
+      pressedAt = shown.totalFrames;
+      releaseAfterFrame = false;
+      e.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (e) => { if (M) pointerAt(e); });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+      canvas.addEventListener(type, release);
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (!M || ended || document.querySelector('dialog[open]')) return;
+    if (openPopup >= 0 ? menuKey(e) : menuBarKey(e)) {
+      e.preventDefault();
+      return;
+    }
+    const key = KEYS[e.key];
+    if (!key) return;
+    M._web_key_down(slotOf(document.activeElement), key);
+    if (key !== KEYS.Control) e.preventDefault();
+  });
+  document.addEventListener('keyup', (e) => { if (M && e.key === 'Control') M._web_key_up(KEYS.Control); });
+  // A Ctrl or a button released while the page had no focus never arrives.
+  window.addEventListener('blur', () => {
+    if (!M) return;
+    M._web_key_up(KEYS.Control);
+    M._web_button_up();
+  });
+
+  function setZoom(z) {
+    zoom = z;
+    document.documentElement.style.setProperty('--zoom', z);
+    for (const b of document.querySelectorAll('[data-zoom]'))
+      b.setAttribute('aria-pressed', Number(b.dataset.zoom) === z ? 'true' : 'false');
+    try { localStorage.setItem('tarvolen-zoom', z); } catch { /* storage may be off */ }
+  }
+  for (const b of document.querySelectorAll('[data-zoom]'))
+    b.addEventListener('click', () => setZoom(Number(b.dataset.zoom)));
+  let storedZoom = null;
+  try { storedZoom = localStorage.getItem('tarvolen-zoom'); } catch { /* storage may be off */ }
+  setZoom([1, 2, 3].includes(Number(params.get('zoom') ?? storedZoom)) ? Number(params.get('zoom') ?? storedZoom) : 1);
+
+  $('picker').addEventListener('change', () => picked().catch(fail));
+  $('picker').addEventListener('cancel', () => { pendingCommand = 0; });
+  $('save-dialog').addEventListener('close', saveAnswered);
+  $('message-dialog').addEventListener('close', showNextMessage);
+  $('terrain-close').addEventListener('click', () => M && M._web_close_window(SLOT_TERRAIN));
+  $('restart').addEventListener('click', () => location.reload());
+
+  // --- Start ------------------------------------------------------------------
+
+  const page = {
+    message,
+    menuChanged: (id) => { if (menuItems.size) menuChanged(id); },
+    terrainVisible: (visible) => { terrainShown = visible; $('terrain-window').hidden = !visible; },
+    quit,
+  };
+
+  createTarvolen({ page }).then((module) => {
+    M = module;
+    shown.module = M;
+    buildMenus();
+    const seed = Number(params.get('seed')) >>> 0;
+    if (!M._web_start(params.has('seed') ? 1 : 0, seed, params.get('clock') === 'frames' ? 1 : 0)) {
+      fail('not enough memory for the simulation');
+      return;
+    }
+    for (const id of menuItems.keys()) menuChanged(id);
+    $('speed').textContent = 'Running';
+    paint();
+    $('terrain-window').focus({ preventScroll: true });
+    shown.ready = true;
+    requestAnimationFrame(tick);
+  }, fail);
+})();

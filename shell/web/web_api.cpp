@@ -1,0 +1,211 @@
+// The functions the page calls: start-up, frames, the two pictures in RGBA,
+// the menu table and item states, commands with the page's dialog answers,
+// keys, pointer and buttons. Everything the desktop shell decides is decided
+// by the same shell logic here; the page only draws and forwards.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/sim_group.h"
+#include "interface/frame.h"
+#include "interface/palette.h"
+#include "script/script_host.h"
+#include "shell/common/file_commands.h"
+#include "shell/common/menu_table.h"
+#include "shell/common/shell_commands.h"
+#include "shell/web/web_shell.h"
+
+namespace {
+
+// The landscape palette as the screen shows it, as RGBA bytes in memory
+// order: the high byte of each 16-bit component, alpha opaque.
+std::uint32_t colours[256];
+
+// The two pictures in RGBA, 4 bytes a pixel, rows top to bottom.
+std::uint8_t terrain_rgba[terrain_width * terrain_width * 4];
+std::uint8_t map_rgba[map_width * map_width * 4];
+
+void make_colours() {
+    std::uint16_t palette[768];
+    landscape_palette(palette);
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t r = palette[3 * i] >> 8, g = palette[3 * i + 1] >> 8, b = palette[3 * i + 2] >> 8;
+        colours[i] = r | (g << 8) | (b << 16) | 0xff000000u;  // little-endian: R, G, B, A in memory
+    }
+}
+
+// The start-up seed as the desktop program takes it: the wall clock as a
+// 64-bit count of 100-nanosecond steps since 1601, its two halves combined.
+std::uint32_t clock_seed() {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    const std::uint64_t ticks = static_cast<std::uint64_t>(us) * 10u + 116444736000000000ull;
+    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
+}
+
+// Where a file named by the page lives: a picked file in the picked folder,
+// a name typed for a save in the saved folder. A '/' cannot reach another
+// folder: it becomes '_'.
+std::string page_file_path(const char* folder, const char* name) {
+    std::string path = std::string(folder) + "/" + name;
+    for (std::size_t i = std::strlen(folder) + 1; i < path.size(); ++i)
+        if (path[i] == '/') path[i] = '_';
+    return path;
+}
+
+// Runs a command whose dialog the page has already answered.
+void command_answered(std::uint16_t id, int answer, const std::string& path) {
+    web_shell& web = web_shell_get();
+    web.dialog_answer = answer;
+    web.dialog_path = path;
+    web.wrote_simulation = false;
+    web.showed_message = false;
+    shell_command(web.state, id);
+    web.dialog_answer = dialog_cancelled;
+}
+
+const char* item_label(int i) {
+    if (i < 0 || i >= static_cast<int>(menu_entry_count)) return "";
+    return web_shell_get().state.items[i].label;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Makes the first world from seed (without has_seed from the clock) and the shell's
+// state as at the desktop program's start. With frame_clock set, frame k of
+// each world has the time value k, so the page repeats exactly. 1 when a
+// world could be made.
+EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_clock) {
+    web_shell& web = web_shell_get();
+    make_colours();
+    // The module's file system starts with a umask that leaves new files no
+    // permissions at all; a saved file must be readable for its download.
+    ::umask(022);
+    ::mkdir(web_picked_folder, 0777);
+    ::mkdir(web_saved_folder, 0777);
+    web.frame_clock = frame_clock != 0;
+    web.engine = web_engine();
+    shell_start(web.state, web.engine, web_platform(), has_seed ? seed : clock_seed());
+    return web.state.screen_base ? 1 : 0;
+}
+
+// One frame as the desktop program makes it on a repaint.
+EMSCRIPTEN_KEEPALIVE void web_frame() {
+    web_shell& web = web_shell_get();
+    ++web.world_frames;
+    shell_frame(web.state);
+}
+
+// 0 no frames are needed, 1 one per display frame, 2 as many as can be run.
+EMSCRIPTEN_KEEPALIVE int web_pace() { return static_cast<int>(shell_frame_pace(web_shell_get().state)); }
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_world_frames() { return web_shell_get().world_frames; }
+
+// The 8-bit buffer of view 0 (terrain) or 1 (map), or none.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* web_buffer(int which) {
+    return web_shell_get().state.screen_base ? screen_buffer(which) : nullptr;
+}
+
+// The view's picture through the palette, in RGBA (none without a world).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* web_rgba(int which) {
+    const std::uint8_t* pixels = web_buffer(which);
+    if (!pixels || (which != 0 && which != 1)) return nullptr;
+    const std::uint32_t count = which == 0 ? terrain_width * terrain_width : map_width * map_width;
+    std::uint8_t* out = which == 0 ? terrain_rgba : map_rgba;
+    for (std::uint32_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &colours[pixels[i]], 4);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_beings() { return sim_group_get().number_beings; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_max_beings() { return sim_group_get().max_beings; }
+EMSCRIPTEN_KEEPALIVE int web_selected() { return sim_group_get().selected_being; }
+EMSCRIPTEN_KEEPALIVE int web_script_loaded() { return loaded_script != nullptr ? 1 : 0; }
+
+// The menu table: the pop-ups, then each entry's pop-up, id, kind (0 item,
+// 1 check, 2 separator) and its state now (label, check mark, enabled).
+EMSCRIPTEN_KEEPALIVE int web_menu_popups() { return static_cast<int>(menu_popup_count); }
+EMSCRIPTEN_KEEPALIVE const char* web_menu_popup_label(int p) {
+    return p >= 0 && p < static_cast<int>(menu_popup_count) ? menu_popups[p] : "";
+}
+EMSCRIPTEN_KEEPALIVE int web_menu_entries() { return static_cast<int>(menu_entry_count); }
+EMSCRIPTEN_KEEPALIVE int web_menu_popup(int i) { return i >= 0 && i < static_cast<int>(menu_entry_count) ? menu_table[i].popup : -1; }
+EMSCRIPTEN_KEEPALIVE int web_menu_id(int i) { return i >= 0 && i < static_cast<int>(menu_entry_count) ? menu_table[i].id : 0; }
+EMSCRIPTEN_KEEPALIVE int web_menu_kind(int i) {
+    return i >= 0 && i < static_cast<int>(menu_entry_count) ? static_cast<int>(menu_table[i].kind) : 2;
+}
+EMSCRIPTEN_KEEPALIVE int web_menu_index(int id) { return menu_index(static_cast<std::uint16_t>(id)); }
+EMSCRIPTEN_KEEPALIVE const char* web_item_label(int i) { return item_label(i); }
+EMSCRIPTEN_KEEPALIVE int web_item_checked(int i) {
+    return i >= 0 && i < static_cast<int>(menu_entry_count) && web_shell_get().state.items[i].checked ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int web_item_enabled(int i) {
+    return i >= 0 && i < static_cast<int>(menu_entry_count) && web_shell_get().state.items[i].enabled ? 1 : 0;
+}
+
+// Where the page puts a picked file with this name before it is opened.
+EMSCRIPTEN_KEEPALIVE const char* web_picked_path(const char* name) {
+    static std::string path;
+    path = page_file_path(web_picked_folder, name);
+    return path.c_str();
+}
+
+// A menu command. For "&Open..." and "Open Script..." name is the picked
+// file's (put at web_picked_path first); for "Save &As..." the name typed;
+// none when the page's dialog was cancelled, or the command has no dialog.
+EMSCRIPTEN_KEEPALIVE void web_command(int id, const char* name) {
+    if (!name) {
+        command_answered(static_cast<std::uint16_t>(id), dialog_cancelled, std::string());
+        return;
+    }
+    const char* folder = id == id_save_as ? web_saved_folder : web_picked_folder;
+    command_answered(static_cast<std::uint16_t>(id), dialog_chosen, page_file_path(folder, name));
+}
+
+// The file a save has just written (a path in the module's file system), or
+// none when the last command wrote nothing or showed a failure.
+EMSCRIPTEN_KEEPALIVE const char* web_saved_file() {
+    const web_shell& web = web_shell_get();
+    return web.wrote_simulation && !web.showed_message ? web.state.save_path.c_str() : nullptr;
+}
+
+// A picked file too large to be read: the page refuses it before copying it
+// into memory, with the message the shell shows for it.
+EMSCRIPTEN_KEEPALIVE double web_open_limit() { return static_cast<double>(file_open_limit); }
+EMSCRIPTEN_KEEPALIVE void web_refuse_large_file(const char* name) {
+    web_platform().message(nullptr, message_too_large, name);
+}
+
+// The name the save dialog offers: the current save target's, or none.
+EMSCRIPTEN_KEEPALIVE const char* web_save_name() {
+    const std::string& path = web_shell_get().state.save_path;
+    return path.c_str() + (path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+}
+
+// 1 while a page dialog is up: frames still draw but the world stands still.
+EMSCRIPTEN_KEEPALIVE void web_dialog(int open) { web_shell_get().state.dialog_flag = open ? 1 : 0; }
+
+// Keys: 1 Ctrl, 2 left, 3 right, 4 up, 5 down, 0 any other; slot 1 terrain,
+// 2 map, 0 neither. Returns the code sent to the control input, or 0.
+EMSCRIPTEN_KEEPALIVE int web_key_down(int slot, int key) {
+    return shell_key_down(web_shell_get().state, static_cast<std::uint8_t>(slot), static_cast<shell_key>(key));
+}
+EMSCRIPTEN_KEEPALIVE void web_key_up(int key) { shell_key_up(web_shell_get().state, static_cast<shell_key>(key)); }
+
+// Pointer positions in buffer pixels (the page divides out its zoom).
+EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y) { shell_pointer(web_shell_get().state, x, y); }
+EMSCRIPTEN_KEEPALIVE void web_button_down(int slot) {
+    shell_button_down(web_shell_get().state, static_cast<std::uint8_t>(slot));
+}
+EMSCRIPTEN_KEEPALIVE void web_button_up() { shell_button_up(web_shell_get().state); }
+EMSCRIPTEN_KEEPALIVE void web_close_window(int slot) {
+    shell_close_window(web_shell_get().state, static_cast<std::uint8_t>(slot));
+}
+
+}  // extern "C"

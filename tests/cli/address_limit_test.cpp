@@ -1,0 +1,101 @@
+// The runner under a limit on its address space: the arena comes first, the
+// worker threads take small stacks, and a worker that cannot be made means a
+// run on fewer threads, with the same world, never a failed or smaller one.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+constexpr rlim_t mebibyte = 1024 * 1024;
+
+class AddressLimit : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string reference;  // the trace of the run on one thread, with no limit
+
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the sanitizers map far more address space than any limit leaves";
+#endif
+        std::string pattern = (fs::temp_directory_path() / "tarvolen-limit-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ASSERT_EQ(run(RLIM_INFINITY, 1), 0);
+        reference = contents(dir / "run.trace");
+        ASSERT_FALSE(reference.empty());
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Runs a new world for 30 cycles on `threads` (0: the default) with its
+    // address space limited to `limit` bytes, and writes the world and its
+    // map after them; the exit status, -1 when it did not exit. The trace is
+    // left in run.trace.
+    int run(rlim_t limit, int threads) {
+        fs::remove(dir / "run.trace");
+        const std::vector<std::string> arguments = {TARVOLEN_CLI, "--seed",  "7",
+                                                    "--cycles",   "30",      "--threads",
+                                                    std::to_string(threads), "--trace",
+                                                    (dir / "run.trace").string(), "--save",
+                                                    (dir / "run.tvl").string(), "--map-png",
+                                                    (dir / "run.png").string()};
+        std::vector<char*> argv;
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit bound{limit, limit};
+            ::setrlimit(RLIMIT_AS, &bound);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool same_world(rlim_t limit, int threads) { return run(limit, threads) == 0 && contents(dir / "run.trace") == reference; }
+};
+
+}  // namespace
+
+TEST_F(AddressLimit, EveryThreadCountRunsTheSameWorldWhereOneThreadDoes) {
+    // The least limit, to a mebibyte, under which one thread runs the world.
+    rlim_t low = 1;      // too little
+    rlim_t high = 4096;  // enough
+    ASSERT_TRUE(same_world(high * mebibyte, 1));
+    while (high - low > 1) {
+        const rlim_t middle = (low + high) / 2;
+        (same_world(middle * mebibyte, 1) ? high : low) = middle;
+    }
+    const rlim_t enough = high * mebibyte;
+    // Room for a few small stacks, far from 64 threads of a default stack;
+    // then no room beyond the arena for any worker at all.
+    for (const rlim_t extra : {48 * mebibyte, 4 * mebibyte}) {
+        for (const int threads : {0, 64}) {
+            EXPECT_TRUE(same_world(enough + extra, threads))
+                << (threads == 0 ? std::string("the default thread count") : std::to_string(threads) + " threads")
+                << " with " << (extra / mebibyte) << " MiB more than one thread needs";
+        }
+    }
+}

@@ -1,0 +1,322 @@
+// The real page in headless Chromium, driven as a person drives it: both
+// views appear and run, Pause stops them, a saved world opens and shows the
+// island the Linux runner draws, Save As downloads the runner's file, a junk
+// file brings the error dialog, a script loads, keys and the menu step the
+// selection. Pictures are compared index for index with the runner's PNG
+// files after the same frames (the page's frame clock: frame k has time k).
+// Screenshots are left in $TARVOLEN_SHOTS (default: build/web/shots).
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { serve } from '../../shell/web/serve.mjs';
+import { firstDifference, readIndexedPng, repo, runRunner, scratch, site } from './web_fixture.mjs';
+
+const { chromium } = createRequire(join(repo, 'shell/web/package.json'))('playwright-core');
+const shots = process.env.TARVOLEN_SHOTS ?? join(repo, 'build/web/shots');
+const browserPath = process.env.TARVOLEN_CHROMIUM ?? '/usr/bin/chromium';
+// The slots of the full 10 MiB arena, which every native build gets.
+const fullArenaSlots = 151;
+
+let server, browser, base;
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  server = await serve(site, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath: browserPath, args: ['--no-sandbox'] });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page at this query, failing the test on any script error in it.
+async function openPage(t, query) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 680 }, acceptDownloads: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, []);
+  });
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.tarvolen.ready || window.tarvolen.error);
+  assert.equal(await page.evaluate(() => window.tarvolen.error), null);
+  return page;
+}
+
+const shot = (page, name) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+// The world's frame count, once the page holds at its frame limit.
+async function holdAt(page, frames) {
+  await page.evaluate((n) => { window.tarvolen.limit = n; }, frames);
+  await page.waitForFunction((n) => window.tarvolen.frames === n && window.tarvolen.paints > 0, frames);
+  // One more display frame, so the last frame's picture is painted too.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+// Bytes out of the page travel as base64 text (a plain array is slow to pass).
+const pageBytes = (page, take) =>
+  page.evaluate(`(() => {
+    const bytes = (${take})();
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  })()`).then((text) => new Uint8Array(Buffer.from(text, 'base64')));
+
+const bufferBytes = (page, which, width) =>
+  pageBytes(page, `() => {
+    const M = window.tarvolen.module, at = M._web_buffer(${which});
+    return M.HEAPU8.slice(at, at + ${width * width});
+  }`);
+
+const canvasBytes = (page, id, width) =>
+  pageBytes(page, `() => new Uint8Array(document.getElementById('${id}').getContext('2d').getImageData(0, 0, ${width}, ${width}).data.buffer)`);
+
+// Both 8-bit buffers, and both canvases' RGBA as the page painted them.
+async function readViews(page) {
+  return {
+    terrain: { indices: await bufferBytes(page, 0, 512), rgba: await canvasBytes(page, 'terrain', 512) },
+    map: { indices: await bufferBytes(page, 1, 256), rgba: await canvasBytes(page, 'map', 256) },
+  };
+}
+
+// The runner's pictures after the same start and frames.
+async function runnerViews(t, args) {
+  const folder = scratch(t, 'page');
+  const terrain = join(folder, 'terrain.png'), map = join(folder, 'map.png');
+  await runRunner([...args, '--threads', '1', '--terrain-png', terrain, '--map-png', map]);
+  return { terrain: readIndexedPng(terrain), map: readIndexedPng(map) };
+}
+
+function assertSameViews(actual, expected) {
+  for (const view of ['terrain', 'map']) {
+    const { indices, palette } = expected[view];
+    const at = firstDifference(actual[view].indices, indices);
+    assert.equal(at, -1, `${view} pixel ${at}: page ${actual[view].indices[at]}, runner ${indices[at]}`);
+    const rgba = new Uint8Array(indices.length * 4);
+    indices.forEach((index, i) => rgba.set([...palette[index], 255], 4 * i));
+    const shownAt = firstDifference(actual[view].rgba, rgba);
+    assert.equal(shownAt, -1, `${view} canvas byte ${shownAt} differs from the palette colour`);
+  }
+}
+
+async function chooseMenu(page, popup, item) {
+  await page.locator('.menubar > .popup > button', { hasText: popup }).click();
+  const exactly = new RegExp(`^${item.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  await page.locator('.menu:not([hidden]) li', { hasText: exactly }).click();
+}
+
+async function openFile(page, command, path) {
+  const chooser = page.waitForEvent('filechooser');
+  await chooseMenu(page, 'File', command);
+  await (await chooser).setFiles(path);
+}
+
+// A menu item's check mark and sensitivity, by its command id.
+const itemState = (page, id) =>
+  page.locator(`.menu li[data-id="${id}"]`).evaluate((li) => ({
+    checked: li.getAttribute('aria-checked'),
+    disabled: li.getAttribute('aria-disabled'),
+  }));
+
+const terrainPixels = (page) => canvasBytes(page, 'terrain', 512);
+
+test('both views run, with the full arena, and stand still when paused', async (t) => {
+  const page = await openPage(t, '?seed=1&clock=frames&frames=0');
+  for (const [id, width] of [['terrain', 512], ['map', 256]]) {
+    const box = await page.locator(`#${id}`).boundingBox();
+    assert.deepEqual([box.width, box.height], [width, width]);
+  }
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_max_beings()), fullArenaSlots);
+  const labels = await page.locator('.menubar > .popup > button').allTextContents();
+  assert.deepEqual(labels, ['File', 'Edit', 'Control', 'Help']);
+
+  await holdAt(page, 30);
+  const before = await terrainPixels(page);
+  await holdAt(page, 31);
+  assert.notEqual(firstDifference(await terrainPixels(page), before), -1, 'the terrain did not change');
+  await shot(page, 'running');
+
+  // While paused, frames still draw: the marks of speaking apes pulse with
+  // the time, in a cycle of 64 sixtieths, and the brain view turns on every
+  // frame drawn. So with the brain view hidden, frames 64 apart are alike.
+  await chooseMenu(page, 'Control', 'Hide Brain');
+  await chooseMenu(page, 'Control', 'Pause');
+  assert.equal((await itemState(page, 40017)).checked, 'true');
+  await holdAt(page, 40);
+  const paused = await terrainPixels(page);
+  await holdAt(page, 104);
+  assert.equal(firstDifference(await terrainPixels(page), paused), -1, 'the terrain changed while paused');
+  await shot(page, 'paused');
+  // And it runs on when Pause is chosen again.
+  await chooseMenu(page, 'Control', 'Pause');
+  await holdAt(page, 168);
+  assert.notEqual(firstDifference(await terrainPixels(page), paused), -1, 'the terrain stood still after Pause');
+});
+
+const seedRows = [
+  { seed: 1, frames: 120 },
+  { seed: 123456789, frames: 45 },
+];
+
+for (const { seed, frames } of seedRows) {
+  test(`seed ${seed}: after ${frames} frames the page shows the runner's pictures`, async (t) => {
+    const page = await openPage(t, `?seed=${seed}&clock=frames&frames=0`);
+    await holdAt(page, frames);
+    assertSameViews(await readViews(page), await runnerViews(t, ['--seed', `${seed}`, '--frames', `${frames}`]));
+    await shot(page, `seed-${seed}`);
+  });
+}
+
+test('an opened .tvl file shows the island the runner draws for it', async (t) => {
+  const folder = scratch(t, 'open');
+  const world = join(folder, 'day.tvl');
+  await runRunner(['--seed', '5', '--cycles', '300', '--save', world]);
+  const page = await openPage(t, '?seed=9&clock=frames&frames=0');
+  assert.equal((await itemState(page, 40105)).disabled, 'true');
+  await openFile(page, 'Open...', world);
+  await page.waitForFunction(() => document.querySelector('li[data-id="40105"]').getAttribute('aria-disabled') === 'false');
+  await holdAt(page, 60);
+  assertSameViews(await readViews(page), await runnerViews(t, ['--seed', '9', '--open', world, '--frames', '60']));
+  await shot(page, 'opened');
+});
+
+test('Save As downloads the file the runner saves, named by the .tvl rule', async (t) => {
+  const folder = scratch(t, 'save');
+  const page = await openPage(t, '?seed=3&clock=frames&frames=0');
+  await holdAt(page, 90);
+  await chooseMenu(page, 'File', 'Save As...');
+  await page.locator('#save-name').fill('island');
+  await shot(page, 'save-as');
+  const download = page.waitForEvent('download');
+  await page.locator('#save-dialog button[value="save"]').click();
+  const file = await download;
+  assert.equal(file.suggestedFilename(), 'island.tvl');
+  const saved = join(folder, 'page.tvl');
+  await file.saveAs(saved);
+  const expected = join(folder, 'runner.tvl');
+  await runRunner(['--seed', '3', '--frames', '90', '--save', expected]);
+  assert.ok(readFileSync(saved).equals(readFileSync(expected)), 'the downloaded file differs from the runner\'s');
+
+  // "&Save" is enabled now and saves again under the same name.
+  assert.equal((await itemState(page, 40105)).disabled, 'false');
+  const again = page.waitForEvent('download');
+  await chooseMenu(page, 'File', 'Save');
+  assert.equal((await again).suggestedFilename(), 'island.tvl');
+});
+
+test('a junk file brings the error dialog and leaves the world running', async (t) => {
+  const folder = scratch(t, 'junk');
+  const junk = join(folder, 'junk.tvl');
+  writeFileSync(junk, 'sim{ this is not a world ;; \u0000\u00ff');
+  const page = await openPage(t, '?seed=6');
+  await openFile(page, 'Open...', junk);
+  const dialog = page.locator('#message-dialog');
+  await dialog.waitFor({ state: 'visible' });
+  assert.equal(await dialog.locator('h2').textContent(), 'Tarvolen File Error');
+  assert.equal(await dialog.locator('#message-text').textContent(), 'File processing failed');
+  // The file as the user named it, without the page's folder in memory.
+  assert.match(await dialog.locator('#message-detail').textContent(), /^junk\.tvl(\n|$)/);
+  await shot(page, 'junk-file');
+  // Frames run on once the dialog is closed.
+  const frames = await page.evaluate(() => window.tarvolen.totalFrames);
+  await dialog.locator('button').click();
+  await dialog.waitFor({ state: 'hidden' });
+  await page.waitForFunction((n) => window.tarvolen.totalFrames > n + 10, frames);
+  assert.equal((await itemState(page, 40105)).disabled, 'true');
+});
+
+test('a script from examples/ loads and the world runs under it as in the runner', async (t) => {
+  const script = join(repo, 'examples/grass.tvs');
+  const page = await openPage(t, '?seed=4&clock=frames&frames=0');
+  await openFile(page, 'Open Script...', script);
+  await page.waitForFunction(() => window.tarvolen.module._web_script_loaded() === 1);
+  await holdAt(page, 60);
+  assert.equal(await page.locator('#message-dialog').isVisible(), false);
+  assertSameViews(await readViews(page), await runnerViews(t, ['--seed', '4', '--script', script, '--frames', '60']));
+  await shot(page, 'script');
+});
+
+test('keys and the Control menu step the selection; zoom scales the views', async (t) => {
+  const page = await openPage(t, '?seed=8&clock=frames&frames=0');
+  await holdAt(page, 5);
+  const selected = () => page.evaluate(() => window.tarvolen.module._web_selected());
+  const beings = await page.evaluate(() => window.tarvolen.module._web_beings());
+  const start = await selected();
+  await page.locator('#terrain').click({ position: { x: 5, y: 500 } });  // focus the terrain window
+  await page.keyboard.down('Control');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await selected(), (start + 1) % beings);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await selected(), (start + beings - 1) % beings);
+  await page.keyboard.up('Control');
+  await chooseMenu(page, 'Control', 'Next Ape');
+  assert.equal(await selected(), start);
+
+  await chooseMenu(page, 'Control', 'Hide Brain');
+  assert.equal(await page.locator('.menu li[data-id="40022"]').textContent(), 'Show Brain');
+
+  await page.locator('[data-zoom="2"]').click();
+  const box = await page.locator('#map').boundingBox();
+  assert.deepEqual([box.width, box.height], [512, 512]);
+  await shot(page, 'zoom-2');
+});
+
+test('About shows its screen and pauses; a click in the terrain takes it away', async (t) => {
+  const page = await openPage(t, '?seed=12');
+  await page.waitForFunction(() => window.tarvolen.frames > 10);
+  // The square of the about screen holds nothing but its blank and its ink.
+  const aboutSquare = async () => {
+    const terrain = await bufferBytes(page, 0, 512);
+    const seen = new Set();
+    for (let y = 128; y < 384; ++y) for (let x = 128; x < 384; ++x) seen.add(terrain[y * 512 + x]);
+    return [...seen].sort((a, b) => a - b);
+  };
+  await chooseMenu(page, 'Help', 'About Tarvolen...');
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.deepEqual(await aboutSquare(), [0, 253]);
+  assert.equal((await itemState(page, 40017)).checked, 'false');
+  await shot(page, 'about');
+  // A click shorter than a frame still reaches a frame.
+  await page.locator('#terrain').click({ position: { x: 256, y: 256 }, delay: 0 });
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.ok((await aboutSquare()).length > 2, 'the about screen is still up');
+  // The world stays paused until Pause is chosen.
+  const paused = await page.evaluate(() => window.tarvolen.module._web_pace());
+  assert.equal(paused, 1);
+  await chooseMenu(page, 'Control', 'Pause');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_pace()), 2);
+});
+
+test('at zoom 3, Ctrl with a press on the map carries the selected ape to the pointer', async (t) => {
+  const page = await openPage(t, '?seed=13&clock=frames&frames=0&zoom=3');
+  await holdAt(page, 5);
+  const marksNear = async (cx, cy) => {
+    const map = await bufferBytes(page, 1, 256);
+    let marks = 0;
+    for (let y = cy - 4; y <= cy + 4; ++y) for (let x = cx - 4; x <= cx + 4; ++x) if (map[((y & 255) << 8) | (x & 255)] >= 252) ++marks;
+    return marks;
+  };
+  // A place on the map with no ape near it.
+  let spot = null;
+  for (let y = 20; y < 236 && !spot; y += 9) for (let x = 20; x < 236 && !spot; x += 9) if (!(await marksNear(x, y))) spot = [x, y];
+  assert.ok(spot, 'no empty place on the map');
+  const box = await page.locator('#map').boundingBox();
+  assert.equal(box.width, 768);
+  await page.keyboard.down('Control');
+  await page.mouse.move(box.x + 3 * spot[0] + 1, box.y + 3 * spot[1] + 1);
+  await page.mouse.down();
+  await holdAt(page, 6);  // the frame that applies the held press
+  await page.mouse.up();
+  await page.keyboard.up('Control');
+  assert.ok((await marksNear(...spot)) > 0, `no ape at map cell ${spot} after the press`);
+  await shot(page, 'carried');
+});

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The same world on Linux and Windows: runs the Linux runner and tarvolen-cli.exe
+# under Wine on a table of runs (seeds, a script, a world file, frames, one
+# thread and several) and requires the same exit status, standard output and
+# output files byte for byte: trace, .tvl, XML, raw dumps and PNG pictures.
+#
+# usage: same_outputs.sh LINUX_CLI WINE_RUN WINDOWS_CLI SOURCE_DIR OUT_DIR
+set -uo pipefail
+linux=$(realpath "$1") wine_run=$(realpath "$2") windows=$(realpath "$3") source=$(realpath "$4") out=$5
+rm -rf "$out" && mkdir -p "$out"
+world=$source/tests/data/files/two_beings.tvl
+script=$source/examples/grass.tvs
+
+# name | options (OUT is the run's own output folder; files named out.*)
+runs=(
+  "seed-cycles-1|--seed 7 --cycles 40 --threads 1 --trace OUT/trace.txt --save OUT/w.tvl --xml OUT/w.xml --dump-raw OUT/raw"
+  "seed-cycles-4|--seed 7 --cycles 40 --threads 4 --trace OUT/trace.txt --save OUT/w.tvl --xml OUT/w.xml --dump-raw OUT/raw"
+  "other-seed|--seed 4000000123 --cycles 25 --threads 3 --trace OUT/trace.txt --save OUT/w.tvl"
+  "script-1|--seed 11 --script $script --cycles 60 --threads 1 --trace OUT/trace.txt --save OUT/w.tvl"
+  "script-4|--seed 11 --script $script --cycles 60 --threads 4 --trace OUT/trace.txt --save OUT/w.tvl"
+  "open-file|--seed 3 --open $world --cycles 30 --threads 2 --save OUT/w.tvl --xml OUT/w.xml --dump-raw OUT/raw"
+  "frames-1|--seed 5 --frames 12 --threads 1 --map-png OUT/map.png --terrain-png OUT/terrain.png --save OUT/w.tvl"
+  "frames-4|--seed 5 --frames 12 --threads 4 --select 1 --weather 0 --map-png OUT/map.png --terrain-png OUT/terrain.png"
+  "frames-file|--seed 5 --open $world --frames 6 --paused --map-png OUT/map.png --terrain-png OUT/terrain.png"
+  "utf8-name|--seed 8 --cycles 5 --save OUT/w\u00f6rld-\u65e5\u672c.tvl --trace OUT/tr\u00e4ce.txt"
+  "bad-script|--seed 2 --script $world --cycles 3"
+)
+
+passed=0 failed=0
+for run in "${runs[@]}"; do
+  name=${run%%|*} options=$(printf '%b' "${run#*|}")
+  mkdir -p "$out/$name/linux" "$out/$name/windows"
+  (cd "$out/$name/linux" && "$linux" ${options//OUT/.} >stdout 2>stderr; echo $? >status)
+  (cd "$out/$name/windows" && "$wine_run" "$windows" ${options//OUT/.} >stdout 2>stderr; echo $? >status)
+  # Every file the run names must have been written (none for a refused run).
+  expected=$(grep -o 'OUT/[^ ]*' <<<"$options" | sed 's|OUT/||' | sort)
+  problem=
+  [ "$(cat "$out/$name/linux/status")" = 0 ] || [ -z "$expected" ] || problem="the Linux run failed"
+  for file in $expected; do
+    [ -e "$out/$name/linux/$file" ] || problem="the Linux run wrote no $file"
+  done
+  # Messages name the program's reasons in the system's words, so they are
+  # not compared; but a message on one side needs one on the other.
+  [ -s "$out/$name/linux/stderr" ] && [ ! -s "$out/$name/windows/stderr" ] && problem="no message on Windows"
+  diff -r -x stderr "$out/$name/linux" "$out/$name/windows" >"$out/$name/diff" || problem="outputs differ"
+  if [ -z "$problem" ]; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name: $problem"; head -n 20 "$out/$name/diff"; failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,7 +1,9 @@
-// The worker pool: threads that each wait for their own call, take indices
-// of the current range from a shared counter, and report back when the range
-// is exhausted. One range runs at a time; the caller works on it too, and it
-// calls only as many workers as the range has jobs beyond its own.
+// The worker pool: threads that each wait for their own call, then take
+// jobs of the current range from a shared counter until none is left. One
+// range runs at a time; the caller works on it too, calls only as many
+// workers as the range has jobs beyond its own, and waits for the jobs, not
+// for the workers: a worker that comes late (asleep, or its core busy with
+// another program) finds the range taken and waits again.
 #include "core/worker_pool.h"
 
 #include <atomic>
@@ -84,7 +86,7 @@ struct alignas(64) signal {
     }
 };
 
-// A count of workers still in the range, which the caller waits to reach 0.
+// A count of jobs not yet finished, which the caller waits to reach 0.
 struct alignas(64) countdown {
     std::atomic<std::uint32_t> left{0};
     std::atomic<bool> asleep{false};
@@ -165,13 +167,18 @@ struct pool_state {
     std::uint32_t wanted = 0;   // the count asked for before the pool was made; 0: the default
     std::atomic<bool> stopping{false};
 
-    // The current range, written before the workers' calls move on, and not
-    // again until every called worker is done with it.
-    pool_job job = nullptr;
-    void* context = nullptr;
-    std::uint32_t count = 0;
-    alignas(64) std::atomic<std::uint32_t> next{0};
-    countdown working;  // called workers not yet done with the current range
+    // The current range: in `next` its number (the high 32 bits) and the
+    // next index to take (the low 32 bits); its fields, written after `next`
+    // takes the new number with no index to take and before it offers index
+    // 0, and not again until all its jobs are finished. A thread takes an
+    // index only while the number is the one it read the fields under, so a
+    // worker that comes late never runs a job of a range with the fields of
+    // another: its claim under the old number fails.
+    std::atomic<pool_job> job{nullptr};
+    std::atomic<void*> context{nullptr};
+    std::atomic<std::uint32_t> count{0};
+    alignas(64) std::atomic<std::uint64_t> next{0};
+    countdown left;  // jobs of the current range not yet finished
 
     ~pool_state() { stop(); }
 
@@ -187,12 +194,24 @@ struct pool_state {
 pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
-// Takes indices until the range is exhausted.
-void drain(pool_state& p, pool_job job, void* context, std::uint32_t count) noexcept {
+// The index part of `next` while a range's fields are being written: above any count.
+constexpr std::uint64_t no_index = 0xFFFFFFFFu;
+
+// Takes jobs of the current range until none is left.
+void drain(pool_state& p) noexcept {
+    std::uint64_t at = p.next.load(std::memory_order_acquire);
+    const std::uint64_t range = at >> 32;
+    // Acquire: a field already written for a later range makes the claim
+    // below see that range's number, and fail.
+    const pool_job job = p.job.load(std::memory_order_acquire);
+    void* const context = p.context.load(std::memory_order_acquire);
+    const std::uint32_t count = p.count.load(std::memory_order_acquire);
     for (;;) {
-        const std::uint32_t i = p.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) return;
-        job(context, i);
+        if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
+        if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
+        job(context, static_cast<std::uint32_t>(at));
+        p.left.finish_one();
+        at = p.next.load(std::memory_order_acquire);
     }
 }
 
@@ -207,8 +226,7 @@ void* worker_main(void* slot) noexcept {
         watch = pool_clock::now() - since <= spin_time;
         w.calls_seen = w.call.value.load(std::memory_order_acquire);
         if (p.stopping.load(std::memory_order_seq_cst)) return nullptr;
-        drain(p, p.job, p.context, p.count);
-        p.working.finish_one();
+        drain(p);
     }
 }
 
@@ -266,15 +284,17 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
-    p.job = job;
-    p.context = context;
-    p.count = count;
-    p.next.store(0, std::memory_order_relaxed);
-    p.working.left.store(helpers, std::memory_order_relaxed);
+    const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
+    p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    p.job.store(job, std::memory_order_release);
+    p.context.store(context, std::memory_order_release);
+    p.count.store(count, std::memory_order_release);
+    p.left.left.store(count, std::memory_order_relaxed);
+    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping.
     for (std::uint32_t k = 0; k < helpers; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p, job, context, count);
+    drain(p);
     inside_pool = false;
-    p.working.wait_zero();
+    p.left.wait_zero();
 }

@@ -29,6 +29,8 @@ TEST_F(Runner, OutputsMayNotNameAnInputOrEachOther) {
         {"--open sub/../in.tvl --map-png ./in.tvl", "--map-png ./in.tvl: is the same file as --open sub/../in.tvl"},
         {"--script in.tvl --terrain-png link.tvl", "--terrain-png link.tvl: is the same file as --script in.tvl"},
         {"--seed 1 --save x --xml x", "--xml x: is the same file as --save x"},
+        {"--open in.tvl --stats link.tvl", "--stats link.tvl: is the same file as --open in.tvl"},
+        {"--seed 1 --stats s.csv --plot ./s.csv", "--plot ./s.csv: is the same file as --stats s.csv"},
         {"--seed 1 --save new.tvl --trace sub/../new.tvl", "--save new.tvl: is the same file as --trace sub/../new.tvl"},
         {"--seed 1 --save dangling.tvl --xml later.tvl", "--xml later.tvl: is the same file as --save dangling.tvl"},
         {"--seed 1 --save x --dump-raw x", "--dump-raw x: is the same file as --save x"},

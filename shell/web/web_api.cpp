@@ -185,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE void web_refuse_large_file(const char* name) {
 // The name the save dialog offers: the current save target's, or none.
 EMSCRIPTEN_KEEPALIVE const char* web_save_name() {
     const std::string& path = web_shell_get().state.save_path;
-    return path.c_str() + (path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::size_t slash = path.find_last_of('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 // 1 while a page dialog is up: frames still draw but the world stands still.

@@ -320,3 +320,15 @@ test('at zoom 3, Ctrl with a press on the map carries the selected ape to the po
   assert.ok((await marksNear(...spot)) > 0, `no ape at map cell ${spot} after the press`);
   await shot(page, 'carried');
 });
+
+test('a .tvl file dropped on the page opens as "Open..." opens it', async (t) => {
+  const page = await openPage(t, '?seed=14');
+  const text = readFileSync(join(repo, 'tests/data/files/two_beings.tvl'), 'latin1');
+  await page.evaluate((content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], 'two_beings.tvl'));
+    document.getElementById('terrain').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, text);
+  await page.waitForFunction(() => document.querySelector('li[data-id="40105"]').getAttribute('aria-disabled') === 'false');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_beings()), 2);
+});

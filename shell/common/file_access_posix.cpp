@@ -55,8 +55,16 @@ bool file_replacement_for(const std::string& path, file_replacement& out) {
 }
 
 int file_exchange(const std::string& a, const std::string& b) noexcept {
+#ifdef RENAME_EXCHANGE
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
     return errno;
+#else
+    // A C library without the exchange (WebAssembly's, for the page, which
+    // never exchanges folders): the caller reports it as unsupported.
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
 }
 
 const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {

@@ -29,6 +29,8 @@ TEST_F(Runner, OutputsMayNotNameAnInputOrEachOther) {
         {"--open sub/../in.tvl --map-png ./in.tvl", "--map-png ./in.tvl: is the same file as --open sub/../in.tvl"},
         {"--script in.tvl --terrain-png link.tvl", "--terrain-png link.tvl: is the same file as --script in.tvl"},
         {"--seed 1 --save x --xml x", "--xml x: is the same file as --save x"},
+        {"--open in.tvl --stats link.tvl", "--stats link.tvl: is the same file as --open in.tvl"},
+        {"--seed 1 --stats s.csv --plot ./s.csv", "--plot ./s.csv: is the same file as --stats s.csv"},
         {"--seed 1 --save new.tvl --trace sub/../new.tvl", "--save new.tvl: is the same file as --trace sub/../new.tvl"},
         {"--seed 1 --save dangling.tvl --xml later.tvl", "--xml later.tvl: is the same file as --save dangling.tvl"},
         {"--seed 1 --save x --dump-raw x", "--dump-raw x: is the same file as --save x"},
@@ -97,9 +99,9 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
     ASSERT_EQ(run("--seed 4 --cycles 2 --dump-raw dump").status, 0);
     const auto first = tree("dump");
     ASSERT_TRUE(first.count("brains/000.bin"));
-    // A file size limit of 100 KiB: the topography (64 KiB) is written, the
+    // A file size limit of 96 KiB: the topography (64 KiB) is written, the
     // weather (128 KiB) is not.
-    const run_result cut = run("--seed 5 --cycles 2 --dump-raw dump", ".", "ulimit -f 100; trap '' XFSZ;");
+    const run_result cut = run("--seed 5 --cycles 2 --dump-raw dump", ".", "trap '' XFSZ; prlimit --fsize=98304");
     EXPECT_EQ(cut.status, 2);
     EXPECT_NE(cut.errors.find("cannot write the file: File too large"), std::string::npos) << cut.errors;
     EXPECT_TRUE(tree("dump") == first);
@@ -124,7 +126,7 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
 // A full disk (here a file size limit) gives the system's reason for every
 // output; a target that is no plain file gets one wording everywhere.
 TEST_F(Runner, WriteFailuresGiveTheirReason) {
-    const run_result trace = run("--seed 7 --cycles 3000 --trace t.txt", ".", "ulimit -f 8; trap '' XFSZ;");
+    const run_result trace = run("--seed 7 --cycles 3000 --trace t.txt", ".", "trap '' XFSZ; prlimit --fsize=8192");
     EXPECT_EQ(trace.status, 2);
     EXPECT_NE(trace.errors.find("tarvolen-cli: t.txt: cannot write the file: File too large\n"), std::string::npos)
         << trace.errors;

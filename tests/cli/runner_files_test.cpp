@@ -99,9 +99,9 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
     ASSERT_EQ(run("--seed 4 --cycles 2 --dump-raw dump").status, 0);
     const auto first = tree("dump");
     ASSERT_TRUE(first.count("brains/000.bin"));
-    // A file size limit of 100 KiB: the topography (64 KiB) is written, the
+    // A file size limit of 96 KiB: the topography (64 KiB) is written, the
     // weather (128 KiB) is not.
-    const run_result cut = run("--seed 5 --cycles 2 --dump-raw dump", ".", "ulimit -f 100; trap '' XFSZ;");
+    const run_result cut = run("--seed 5 --cycles 2 --dump-raw dump", ".", "trap '' XFSZ; prlimit --fsize=98304");
     EXPECT_EQ(cut.status, 2);
     EXPECT_NE(cut.errors.find("cannot write the file: File too large"), std::string::npos) << cut.errors;
     EXPECT_TRUE(tree("dump") == first);
@@ -126,7 +126,7 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
 // A full disk (here a file size limit) gives the system's reason for every
 // output; a target that is no plain file gets one wording everywhere.
 TEST_F(Runner, WriteFailuresGiveTheirReason) {
-    const run_result trace = run("--seed 7 --cycles 3000 --trace t.txt", ".", "ulimit -f 8; trap '' XFSZ;");
+    const run_result trace = run("--seed 7 --cycles 3000 --trace t.txt", ".", "trap '' XFSZ; prlimit --fsize=8192");
     EXPECT_EQ(trace.status, 2);
     EXPECT_NE(trace.errors.find("tarvolen-cli: t.txt: cannot write the file: File too large\n"), std::string::npos)
         << trace.errors;

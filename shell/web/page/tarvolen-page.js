@@ -8,7 +8,7 @@
 (() => {
   const params = new URLSearchParams(location.search);
   const KIND_CHECK = 1, KIND_SEPARATOR = 2;
-  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE = 40105, ID_SAVE_AS = 40106;
+  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE_AS = 40106;
   const SLOT_TERRAIN = 1, SLOT_MAP = 2;
   const KEYS = { Control: 1, ArrowLeft: 2, ArrowRight: 3, ArrowUp: 4, ArrowDown: 5 };
 
@@ -40,6 +40,11 @@
   const fail = (what) => {
     shown.error = String(what);
     $('speed').textContent = 'Tarvolen could not start: ' + shown.error;
+  };
+  // A picked or dropped file the browser could not hand over.
+  const unreadable = (what) => {
+    console.error(what);
+    message('Unable to read from file', String(what));
   };
 
   // --- Labels with mnemonics -------------------------------------------------
@@ -157,7 +162,7 @@
     const move = (step) => activate(items[(at + step + items.length) % items.length]);
     switch (e.key) {
       case 'Escape': closePopup(); break;
-      case 'ArrowDown': move(at < 0 ? 1 : 1); break;
+      case 'ArrowDown': move(1); break;
       case 'ArrowUp': move(at < 0 ? 0 : -1); break;
       case 'ArrowRight': showPopup((openPopup + 1) % popups.length); break;
       case 'ArrowLeft': showPopup((openPopup + popups.length - 1) % popups.length); break;
@@ -460,10 +465,10 @@
   try { storedZoom = localStorage.getItem('tarvolen-zoom'); } catch { /* storage may be off */ }
   setZoom([1, 2, 3].includes(Number(params.get('zoom') ?? storedZoom)) ? Number(params.get('zoom') ?? storedZoom) : 1);
 
-  $('picker').addEventListener('change', () => picked().catch(fail));
+  $('picker').addEventListener('change', () => picked().catch(unreadable));
   $('picker').addEventListener('cancel', () => { pendingCommand = 0; });
   document.addEventListener('dragover', (e) => e.preventDefault());
-  document.addEventListener('drop', (e) => dropped(e).catch(fail));
+  document.addEventListener('drop', (e) => dropped(e).catch(unreadable));
   $('save-dialog').addEventListener('close', saveAnswered);
   $('message-dialog').addEventListener('close', showNextMessage);
   $('terrain-close').addEventListener('click', () => M && M._web_close_window(SLOT_TERRAIN));

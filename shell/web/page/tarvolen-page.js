@@ -23,7 +23,7 @@
   // and heldAt: when the world's first frame ran and when it reached the limit.
   const shown = {
     ready: false, error: null, frames: 0, totalFrames: 0, paints: 0, fps: 0, paintsPerSecond: 0,
-    firstFrameAt: null, heldAt: null,
+    firstFrameAt: null, heldAt: null, threads: 0,
     limit: params.has('frames') ? Number(params.get('frames')) : null,
     messages: [], module: null,
   };
@@ -393,7 +393,8 @@
       second = { at: now, frames: shown.totalFrames, paints: shown.paints };
       const beings = M._web_beings();
       $('speed').textContent = `${beings} apes · ${shown.fps} frames/s · ${shown.paintsPerSecond} paints/s · ` +
-        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s`;
+        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s · ` +
+        `${shown.threads} thread${shown.threads === 1 ? '' : 's'}`;
     }
   }
 
@@ -483,20 +484,37 @@
     quit,
   };
 
-  createTarvolen({ page }).then((module) => {
+  // The threaded build where the page may share memory with workers (it is
+  // served cross-origin isolated) and more than one thread is wanted; the
+  // single-thread build otherwise, or when the threaded one is not there.
+  const wanted = Math.max(1, Math.floor(Number(params.get('threads') ?? navigator.hardwareConcurrency ?? 1)) || 1);
+  const loadScript = (src) => new Promise((loaded, failed) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = loaded;
+    script.onerror = () => { script.remove(); failed(new Error(`${src} could not be loaded`)); };
+    document.head.append(script);
+  });
+  const loading = wanted > 1 && window.crossOriginIsolated
+    ? loadScript('tarvolen-threads.js').catch(() => loadScript('tarvolen.js'))
+    : loadScript('tarvolen.js');
+
+  loading.then(() => createTarvolen({ page })).then((module) => {
     M = module;
     shown.module = M;
     buildMenus();
     const seed = Number(params.get('seed')) >>> 0;
-    if (!M._web_start(params.has('seed') ? 1 : 0, seed, params.get('clock') === 'frames' ? 1 : 0)) {
+    const threads = Math.min(wanted, M._web_thread_limit());
+    if (!M._web_start(params.has('seed') ? 1 : 0, seed, params.get('clock') === 'frames' ? 1 : 0, threads)) {
       fail('not enough memory for the simulation');
       return;
     }
+    shown.threads = M._web_threads();
     for (const id of menuItems.keys()) menuChanged(id);
     $('speed').textContent = 'Running';
     paint();
     $('terrain-window').focus({ preventScroll: true });
     shown.ready = true;
     requestAnimationFrame(tick);
-  }, fail);
+  }).catch(fail);
 })();

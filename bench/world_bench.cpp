@@ -1,8 +1,11 @@
 // Speed of a running world: the brain pass of a full world (the
-// straightforward rule one brain at a time, then the engine's on 1, 2, 4 and
-// 8 threads), a full-world cycle (150 beings by day) on 1, 2, 4 and 8 threads
-// in being-cycles per second, a new world's cycle (37 founders), and the
-// drawing of one frame on 1 and 8 threads.
+// straightforward rule one brain at a time, then the engine's on 1 to 15
+// threads and the default), a full-world cycle (150 beings by day) on the same
+// thread counts in being-cycles per second, a new world's cycle (37
+// founders), and the drawing of one frame on 1 and 8 threads. Thread count 0
+// is the default (one per core). The CPU column is the whole process's CPU
+// time, every thread's, so that it shows what the threads cost beside what
+// they gain.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,10 +44,11 @@ sim_group* full_world_on_threads(benchmark::State& state, std::uint16_t& next) {
     return &sim_group_get();
 }
 
-// The thread counts a full world is measured on, in real time (the pool's
-// threads work while the timing thread waits).
-void on_one_to_eight_threads(benchmark::internal::Benchmark* b) {
-    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The thread counts a world is measured on, in real time (the pool's
+// threads work while the timing thread waits), with the process's CPU time.
+void on_thread_counts(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(10)->Arg(12)->Arg(15)->Arg(0);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 // The baseline brain pass: every being's triple, draws and poke as the
@@ -89,7 +93,7 @@ void BM_brain_pass_full_world(benchmark::State& state) {
         benchmark::Counter(double(g.number_beings) * state.iterations(), benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_brain_pass_full_world)->Apply(on_one_to_eight_threads);
+BENCHMARK(BM_brain_pass_full_world)->Apply(on_thread_counts);
 
 // A full world kept full: beings that die are replaced outside the timing.
 void BM_sim_cycle_full_world(benchmark::State& state) {
@@ -112,7 +116,7 @@ void BM_sim_cycle_full_world(benchmark::State& state) {
     state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_sim_cycle_full_world)->Apply(on_one_to_eight_threads);
+BENCHMARK(BM_sim_cycle_full_world)->Apply(on_thread_counts);
 
 // A new world as a first start leaves it: 37 founders, from midnight.
 void BM_sim_cycle_new_world(benchmark::State& state) {
@@ -137,7 +141,7 @@ void BM_sim_cycle_new_world(benchmark::State& state) {
     state.counters["cycles/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
-BENCHMARK(BM_sim_cycle_new_world)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_sim_cycle_new_world)->Apply(on_thread_counts);
 
 // One frame's drawing (map, terrain, weather overlay, meters, errors, brain)
 // of a full world; the terrain view's strips share out over the threads.

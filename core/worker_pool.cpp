@@ -1,7 +1,9 @@
-// The worker pool: threads that each wait for their own call, take indices
-// of the current range from a shared counter, and report back when the range
-// is exhausted. One range runs at a time; the caller works on it too, and it
-// calls only as many workers as the range has jobs beyond its own.
+// The worker pool: threads that each wait for their own call, then take
+// jobs of the current range from a shared counter until none is left. One
+// range runs at a time; the caller works on it too, calls only as many
+// workers as the range has jobs beyond its own, and waits for the jobs, not
+// for the workers: a worker that comes late (asleep, or its core busy with
+// another program) finds the range taken and waits again.
 #include "core/worker_pool.h"
 
 #include <atomic>
@@ -12,6 +14,12 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #define TARVOLEN_POOL_PTHREADS 1
+#endif
+#if defined(__linux__)
+#include <sched.h>
+
+#include <fstream>
+#include <string>
 #endif
 
 namespace {
@@ -54,10 +62,10 @@ bool spin_until(Ready ready) noexcept {
     for (std::uint32_t k = 1;; ++k) {
         if (ready()) return true;
         cpu_relax();
-        if (k % 64 == 0) {
-            if (pool_clock::now() > until) return false;
-            std::this_thread::yield();  // a thread with real work may need this core
-        }
+        // No yield: on a busy machine it hands the core to another program
+        // for its whole time slice, and the call is then missed by far more
+        // than the watch costs.
+        if (k % 64 == 0 && pool_clock::now() > until) return false;
     }
 }
 
@@ -84,7 +92,7 @@ struct alignas(64) signal {
     }
 };
 
-// A count of workers still in the range, which the caller waits to reach 0.
+// A count of jobs not yet finished, which the caller waits to reach 0.
 struct alignas(64) countdown {
     std::atomic<std::uint32_t> left{0};
     std::atomic<bool> asleep{false};
@@ -165,13 +173,18 @@ struct pool_state {
     std::uint32_t wanted = 0;   // the count asked for before the pool was made; 0: the default
     std::atomic<bool> stopping{false};
 
-    // The current range, written before the workers' calls move on, and not
-    // again until every called worker is done with it.
-    pool_job job = nullptr;
-    void* context = nullptr;
-    std::uint32_t count = 0;
-    alignas(64) std::atomic<std::uint32_t> next{0};
-    countdown working;  // called workers not yet done with the current range
+    // The current range: in `next` its number (the high 32 bits) and the
+    // next index to take (the low 32 bits); its fields, written after `next`
+    // takes the new number with no index to take and before it offers index
+    // 0, and not again until all its jobs are finished. A thread takes an
+    // index only while the number is the one it read the fields under, so a
+    // worker that comes late never runs a job of a range with the fields of
+    // another: its claim under the old number fails.
+    std::atomic<pool_job> job{nullptr};
+    std::atomic<void*> context{nullptr};
+    std::atomic<std::uint32_t> count{0};
+    alignas(64) std::atomic<std::uint64_t> next{0};
+    countdown left;  // jobs of the current range not yet finished
 
     ~pool_state() { stop(); }
 
@@ -187,12 +200,24 @@ struct pool_state {
 pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
-// Takes indices until the range is exhausted.
-void drain(pool_state& p, pool_job job, void* context, std::uint32_t count) noexcept {
+// The index part of `next` while a range's fields are being written: above any count.
+constexpr std::uint64_t no_index = 0xFFFFFFFFu;
+
+// Takes jobs of the current range until none is left.
+void drain(pool_state& p) noexcept {
+    std::uint64_t at = p.next.load(std::memory_order_acquire);
+    const std::uint64_t range = at >> 32;
+    // Acquire: a field already written for a later range makes the claim
+    // below see that range's number, and fail.
+    const pool_job job = p.job.load(std::memory_order_acquire);
+    void* const context = p.context.load(std::memory_order_acquire);
+    const std::uint32_t count = p.count.load(std::memory_order_acquire);
     for (;;) {
-        const std::uint32_t i = p.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) return;
-        job(context, i);
+        if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
+        if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
+        job(context, static_cast<std::uint32_t>(at));
+        p.left.finish_one();
+        at = p.next.load(std::memory_order_acquire);
     }
 }
 
@@ -207,8 +232,7 @@ void* worker_main(void* slot) noexcept {
         watch = pool_clock::now() - since <= spin_time;
         w.calls_seen = w.call.value.load(std::memory_order_acquire);
         if (p.stopping.load(std::memory_order_seq_cst)) return nullptr;
-        drain(p, p.job, p.context, p.count);
-        p.working.finish_one();
+        drain(p);
     }
 }
 
@@ -234,8 +258,60 @@ void make_pool(pool_state& p, std::uint32_t threads) noexcept {
 
 }  // namespace
 
+namespace {
+
+#if defined(__linux__)
+// The cores this process may run on (`taskset`, a container's cpuset), or 0
+// when that cannot be told.
+std::uint32_t cores_allowed() noexcept {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    return static_cast<std::uint32_t>(CPU_COUNT(&allowed));
+}
+
+// The cores' worth of time the process's control groups grant it (a
+// container's CPU quota: "quota period" in cpu.max, at each level up to the
+// root), rounded up; 0 when no level sets one or it cannot be read.
+std::uint32_t cores_granted() noexcept {
+    try {
+        std::ifstream own("/proc/self/cgroup");
+        std::string line;
+        std::string path;
+        while (std::getline(own, line))
+            if (line.rfind("0::", 0) == 0) path = line.substr(3);
+        if (path.empty()) return 0;
+        std::uint32_t granted = 0;
+        for (;;) {
+            std::ifstream limit("/sys/fs/cgroup" + path + "/cpu.max");
+            std::string quota;
+            unsigned long long period = 0;
+            if (limit >> quota >> period && quota != "max" && period > 0) {
+                const unsigned long long cores = (std::stoull(quota) + period - 1) / period;
+                if (cores > 0 && (granted == 0 || cores < granted))
+                    granted = cores < pool_max_threads ? static_cast<std::uint32_t>(cores) : pool_max_threads;
+            }
+            if (path.empty() || path == "/") break;
+            const std::size_t cut = path.find_last_of('/');
+            path = cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
+        }
+        return granted;
+    } catch (...) {
+        return 0;
+    }
+}
+#endif
+
+}  // namespace
+
 std::uint32_t sim_threads_default() noexcept {
-    const unsigned cores = std::thread::hardware_concurrency();
+    std::uint32_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    const std::uint32_t allowed = cores_allowed();
+    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
+    const std::uint32_t granted = cores_granted();
+    if (granted > 0 && (cores == 0 || granted < cores)) cores = granted;
+#endif
     return clamp_threads(cores == 0 ? 1 : cores);
 }
 
@@ -266,15 +342,17 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
-    p.job = job;
-    p.context = context;
-    p.count = count;
-    p.next.store(0, std::memory_order_relaxed);
-    p.working.left.store(helpers, std::memory_order_relaxed);
+    const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
+    p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    p.job.store(job, std::memory_order_release);
+    p.context.store(context, std::memory_order_release);
+    p.count.store(count, std::memory_order_release);
+    p.left.left.store(count, std::memory_order_relaxed);
+    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping.
     for (std::uint32_t k = 0; k < helpers; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p, job, context, count);
+    drain(p);
     inside_pool = false;
-    p.working.wait_zero();
+    p.left.wait_zero();
 }

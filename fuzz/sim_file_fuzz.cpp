@@ -45,11 +45,15 @@ rebuilt_world rebuilt_now() {
     return r;
 }
 
+// The group's fields the rebuild sets; the rest it leaves as the read left them.
+bool same_fields(const sim_group& a, const sim_group& b) {
+    return a.cycle_rate == b.cycle_rate && a.rate_count == b.rate_count && a.clock_ticks == b.clock_ticks &&
+           a.rate_start == b.rate_start && a.selected_being == b.selected_being && a.screen_base == b.screen_base;
+}
+
 bool same_world(const rebuilt_world& a, const rebuilt_world& b) {
-    sim_group x = a.group;
-    x.number_beings = b.group.number_beings;
     return a.scratch == b.scratch && a.topography == b.topography && a.weather == b.weather &&
-           std::memcmp(&x, &b.group, sizeof x) == 0;
+           same_fields(a.group, b.group);
 }
 
 // Every input starts from the same restored world and the file keeps only its
@@ -63,7 +67,7 @@ void rebuild() {
     static std::uint32_t replays = 0;
     sim_group& g = sim_group_get();
     const auto seed = std::make_pair(g.land->genetics[0], g.land->genetics[1]);
-    const std::uint32_t beings = g.number_beings;
+    const std::uint32_t beings = g.number_beings;  // the file's, which the rebuild keeps
     const auto found = made.find(seed);
     if (found == made.end() || ++replays % 64 == 0) {
         FUZZ_CHECK(sim_init(0, 0, arena_land_offset, arena_scratch_offset) != nullptr);
@@ -77,8 +81,12 @@ void rebuild() {
     std::memcpy(g.land->topography, r.topography.data(), r.topography.size());
     std::memcpy(g.weather, r.weather.data(), r.weather.size() * sizeof(std::int32_t));
     std::memset(g.brain_region, 0, fuzz_brain_bytes);
-    g = r.group;
-    g.number_beings = beings;  // the file's, which the rebuild keeps
+    g.cycle_rate = r.group.cycle_rate;
+    g.rate_count = r.group.rate_count;
+    g.clock_ticks = r.group.clock_ticks;
+    g.rate_start = r.group.rate_start;
+    g.selected_being = r.group.selected_being;
+    g.screen_base = r.group.screen_base;
 }
 
 }  // namespace

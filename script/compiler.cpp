@@ -118,6 +118,27 @@ std::int32_t flush_token(compile_context& c) noexcept {
     return 0;
 }
 
+// The reason a token refused at its 31st character is refused, by its class:
+// the limit is the same for every class (a name, a number, an operator run,
+// a run of one punctuation mark), the reason is not.
+std::int32_t refuse_long_token(const compile_context& c) noexcept {
+    switch (c.token_class) {
+    case class_name: return error_add("Name longer than 30 letters");
+    case class_number: {
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < c.token_length && value <= 65535; ++i)
+            value = value * 10 + static_cast<std::uint32_t>(c.token[i] - '0');
+        return error_add(value > 65535 ? "Number out of range" : "Number longer than 30 digits");
+    }
+    case class_operator: return error_add("Unknown syntax");  // no operator has more than 3 characters
+    default: {
+        char line[] = "More than 30 ? in a row";
+        line[13] = c.token[0];
+        return error_add(line);
+    }
+    }
+}
+
 std::int32_t tokenise(compile_context& c, const std::uint8_t* source, std::uint32_t length) noexcept {
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint8_t byte = source[i];
@@ -125,8 +146,8 @@ std::int32_t tokenise(compile_context& c, const std::uint8_t* source, std::uint3
         if (cls == class_rejected) return error_add("Unknown syntax");
         if (c.token_length != 0 && cls != c.token_class && flush_token(c) < 0) return -1;
         c.token[c.token_length++] = static_cast<char>(byte);
-        if (c.token_length == token_limit) return error_add("Maximum script size reached");
         c.token_class = cls;
+        if (c.token_length == token_limit) return refuse_long_token(c);
     }
     return flush_token(c);
 }

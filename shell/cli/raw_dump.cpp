@@ -1,46 +1,85 @@
-// The raw dumps of a world: topography, weather and the brains.
+// The raw dumps of a world: topography, weather and the brains, written into
+// a new folder that then takes the place of the old one.
 #include "shell/cli/raw_dump.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <system_error>
 #include <vector>
 
 #include "beings/brain.h"
 #include "shell/cli/report.h"
 #include "shell/common/file_commands.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::uint32_t slot_names = 1000;  // NNN: three digits
 
-bool make_folder(const std::string& path, dump_failure& error) {
-    const int reason = file_make_folder(path);
-    if (reason == 0) return true;
-    error = {path, std::string("cannot make the folder (") + std::strerror(reason) + ")"};
-    return false;
-}
-
 bool replace(const std::string& path, const std::uint8_t* bytes, std::size_t length, dump_failure& error) {
-    errno = 0;
-    if (const char* failure = file_replace(path, bytes, length)) {
-        error = {path, "cannot write the file: " + failure_text(failure, errno)};
+    file_cause cause;
+    if (file_replace(path, bytes, length, &cause)) {
+        error = {path, write_failure(cause)};
         return false;
     }
     return true;
 }
 
-std::string brain_path(const std::string& dir, std::uint32_t slot) {
+std::string brain_name(std::uint32_t slot) {
     char name[16];
     std::snprintf(name, sizeof name, "%03u.bin", static_cast<unsigned>(slot));
-    return dir + "/brains/" + name;
+    return name;
 }
 
-}  // namespace
+bool is_brain_name(const std::string& name) {
+    return name.size() == 7 && name.compare(3, 4, ".bin") == 0 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+           std::isdigit(static_cast<unsigned char>(name[1])) && std::isdigit(static_cast<unsigned char>(name[2]));
+}
 
-bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure& error) {
-    if (!make_folder(dir, error) || !make_folder(dir + "/brains", error)) return false;
+// A temporary file that writing `name` leaves when the run is killed: a dot,
+// the name's stem, a dot and six characters.
+bool is_temporary_of(const std::string& entry, const std::string& name) {
+    const std::string stem = "." + file_temp_stem(name) + ".";
+    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0;
+}
 
+bool is_dump_entry(const std::string& entry, bool in_brains) {
+    if (in_brains) {
+        if (is_brain_name(entry)) return true;
+        const std::string name = entry.substr(1, 7);
+        return is_brain_name(name) && is_temporary_of(entry, name);
+    }
+    for (const char* name : {"topography.bin", "weather.bin"})
+        if (entry == name || is_temporary_of(entry, name)) return true;
+    return false;
+}
+
+// A new, empty folder beside target, hidden, named after it.
+bool make_folder_beside(const std::string& target, std::string& made, dump_failure& error) {
+    std::random_device device;
+    const std::string base = file_folder_of(target) + "/." + file_temp_stem(file_name_of(target)) + ".";
+    std::error_code failure;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(device() & 0xFFFFFFu));
+        made = base + suffix;
+        if (fs::create_directory(file_path_of(made), failure)) return true;
+        if (failure) break;  // not merely taken
+    }
+    error = {target, std::string("cannot make the folder (") + (failure ? failure.message() : std::strerror(EEXIST)) + ")"};
+    return false;
+}
+
+bool write_dumps(const sim_group& group, const std::string& dir, dump_failure& error) {
+    std::error_code failure;
+    if (!fs::create_directory(file_path_of(dir + "/brains"), failure)) {
+        error = {dir + "/brains", "cannot make the folder (" + failure.message() + ")"};
+        return false;
+    }
     if (!replace(dir + "/topography.bin", group.land->topography, sizeof group.land->topography, error))
         return false;
 
@@ -52,15 +91,87 @@ bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure
     if (!replace(dir + "/weather.bin", weather.data(), weather.size(), error)) return false;
 
     std::vector<std::uint8_t> block(brain_bytes);
-    std::vector<bool> written(slot_names, false);
     for (std::uint32_t i = 0; i < group.number_beings && i < slot_names; ++i) {
         const brain_ref brain = group.beings[i].brain;
         if (brain == no_brain) continue;
         brain_block_copy(group, brain, std::span<std::uint8_t, brain_bytes>(block.data(), brain_bytes));
-        if (!replace(brain_path(dir, i), block.data(), block.size(), error)) return false;
-        written[i] = true;
+        if (!replace(dir + "/brains/" + brain_name(i), block.data(), block.size(), error)) return false;
     }
-    for (std::uint32_t i = 0; i < slot_names; ++i)
-        if (!written[i]) file_remove(brain_path(dir, i));
     return true;
+}
+
+// Puts the complete folder made in the place of target. An old folder is
+// exchanged with it in one step where the system can (Linux), so a reader
+// sees the old dump or the new one, never a mixture; elsewhere the old one
+// is first moved aside, so a killed run leaves one whole dump or none.
+bool put_in_place(const std::string& made, const std::string& target, bool replacing, dump_failure& error) {
+    std::error_code failure;
+    if (!replacing) {
+        fs::rename(file_path_of(made), file_path_of(target), failure);
+    } else {
+#ifndef _WIN32
+        if (file_exchange(made, target) == 0) {
+            fs::remove_all(file_path_of(made), failure);  // now the old dump
+            return true;
+        }
+#endif
+        std::string aside;
+        dump_failure ignored;
+        if (!make_folder_beside(target, aside, ignored)) {
+            error = ignored;
+            return false;
+        }
+        fs::remove(file_path_of(aside), failure);
+        fs::rename(file_path_of(target), file_path_of(aside), failure);
+        if (!failure) {
+            fs::rename(file_path_of(made), file_path_of(target), failure);
+            std::error_code back;
+            if (failure) fs::rename(file_path_of(aside), file_path_of(target), back);
+            else fs::remove_all(file_path_of(aside), failure);
+            if (!failure) return true;
+        }
+    }
+    if (failure) error = {target, "cannot put the folder in place (" + failure.message() + ")"};
+    return !failure;
+}
+
+}  // namespace
+
+const char* raw_dump_refusal(const std::string& dir, std::string& target) {
+    if (!file_link_end(dir, target)) return "cannot make the folder (Too many levels of symbolic links)";
+    std::error_code failure;
+    const fs::path at = file_path_of(target);
+    const fs::file_status status = fs::status(at, failure);
+    if (!fs::exists(status)) return nullptr;
+    if (!fs::is_directory(status)) return "cannot make the folder (File exists)";
+    for (const fs::directory_entry& entry : fs::directory_iterator(at, failure)) {
+        const std::string name = file_text_of(entry.path().filename());
+        if (name == "brains" && entry.is_directory(failure) && !entry.is_symlink(failure)) {
+            for (const fs::directory_entry& brain : fs::directory_iterator(entry.path(), failure))
+                if (!is_dump_entry(file_text_of(brain.path().filename()), true))
+                    return "holds files that are not a dump, which replacing it would delete";
+        } else if (!is_dump_entry(name, false) || entry.is_symlink(failure)) {
+            return "holds files that are not a dump, which replacing it would delete";
+        }
+    }
+    if (failure) return "cannot read the folder";
+    return nullptr;
+}
+
+bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure& error) {
+    std::string target;
+    if (const char* refusal = raw_dump_refusal(dir, target)) {
+        error = {dir, refusal};
+        return false;
+    }
+    std::error_code failure;
+    const fs::file_status old = fs::status(file_path_of(target), failure);
+    const bool replacing = fs::exists(old);
+    std::string made;
+    if (!make_folder_beside(target, made, error)) return false;
+    // The new folder keeps the old one's permissions (a new one has mkdir's).
+    if (replacing) fs::permissions(file_path_of(made), old.permissions(), failure);
+    if (write_dumps(group, made, error) && put_in_place(made, target, replacing, error)) return true;
+    fs::remove_all(file_path_of(made), failure);
+    return false;
 }

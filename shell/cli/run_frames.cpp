@@ -27,9 +27,9 @@ int write_picture(const std::string& path, const std::uint8_t* pixels, std::uint
         report(path, "cannot make the picture: " + error);
         return exit_output_failed;
     }
-    errno = 0;
-    if (const char* failure = file_replace(path, bytes.data(), bytes.size())) {
-        report(path, "cannot write the file: " + failure_text(failure, errno));
+    file_cause cause;
+    if (file_replace(path, bytes.data(), bytes.size(), &cause)) {
+        report(path, write_failure(cause));
         return exit_output_failed;
     }
     return exit_success;

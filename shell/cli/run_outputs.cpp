@@ -25,12 +25,11 @@ int write_block(const std::string& path, block_writer write) {
         report(path, "not enough memory to write the file");
         return exit_output_failed;
     }
-    errno = 0;
-    const char* failure = file_replace(path, block, length);
-    const int reason = errno;
+    file_cause cause;
+    const char* failure = file_replace(path, block, length, &cause);
     engine_release(block);
     if (failure) {
-        report(path, "cannot write the file: " + failure_text(failure, reason));
+        report(path, write_failure(cause));
         return exit_output_failed;
     }
     return exit_success;

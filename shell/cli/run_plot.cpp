@@ -26,9 +26,8 @@ int runner_plot(const runner_options& options, runner_state& state) {
         report(options.plot_path, "cannot draw the chart: " + error);
         return exit_output_failed;
     }
-    errno = 0;
-    if (const char* failure = file_replace(options.plot_path, bytes.data(), bytes.size())) {
-        report(options.plot_path, "cannot write the file: " + failure_text(failure, errno));
+    if (file_cause cause; file_replace(options.plot_path, bytes.data(), bytes.size(), &cause)) {
+        report(options.plot_path, write_failure(cause));
         return exit_output_failed;
     }
     return exit_success;

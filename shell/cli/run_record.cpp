@@ -1,8 +1,10 @@
 // The records a run keeps as the world runs, and their files at the end.
 #include "shell/cli/run_record.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/error_list.h"
@@ -16,30 +18,33 @@ namespace {
 
 const char* step_unit(bool frames) { return frames ? "frame" : "cycle"; }
 
-int open_staged(staged_file& file, const std::string& path, const char* what) {
+// The streamed files say what every output says when it cannot be written:
+// "cannot write the file: <reason>", the reason the system's.
+int open_staged(staged_file& file, const std::string& path) {
     if (path.empty()) return exit_success;
     std::string error;
     if (!staged_open(file, path, error)) {
-        report(path, std::string("cannot write the ") + what + ": " + error);
+        report(path, "cannot write the file: " + error);
         return exit_output_failed;
     }
     return exit_success;
 }
 
-int write_staged(staged_file& file, const std::string& path, const char* what, const char* bytes,
-                 std::size_t length) {
+int write_staged(staged_file& file, const std::string& path, const char* bytes, std::size_t length) {
+    errno = 0;
     if (std::fwrite(bytes, 1, length, file.stream) != length) {
-        report(path, std::string("cannot write the ") + what);
+        // A full disk or a file size limit shows when the buffer is written out.
+        report(path, std::string("cannot write the file: ") + std::strerror(errno ? errno : EIO));
         return exit_output_failed;
     }
     return exit_success;
 }
 
-int commit_staged(staged_file& file, const std::string& path, const char* what) {
+int commit_staged(staged_file& file, const std::string& path) {
     if (!file.stream) return exit_success;
     std::string error;
     if (!staged_commit(file, error)) {
-        report(path, std::string("cannot write the ") + what + ": " + error);
+        report(path, "cannot write the file: " + error);
         return exit_output_failed;
     }
     return exit_success;
@@ -55,7 +60,7 @@ int take_row(const runner_options& options, runner_state& state) {
     char line[stats_csv_row_max + 1];
     std::size_t length = stats_csv_row(row, line);
     line[length++] = '\n';
-    return write_staged(state.stats, options.stats_path, "statistics", line, length);
+    return write_staged(state.stats, options.stats_path, line, length);
 }
 
 bool rows_wanted(const runner_options& options) { return !options.stats_path.empty() || !options.plot_path.empty(); }
@@ -77,8 +82,8 @@ void show_new_errors(runner_state& state, std::uint64_t step, bool frames) {
 }  // namespace
 
 int record_open(const runner_options& options, runner_state& state) {
-    if (int status = open_staged(state.trace, options.trace_path, "trace"); status != exit_success) return status;
-    if (int status = open_staged(state.stats, options.stats_path, "statistics"); status != exit_success)
+    if (int status = open_staged(state.trace, options.trace_path); status != exit_success) return status;
+    if (int status = open_staged(state.stats, options.stats_path); status != exit_success)
         return status;
     const sim_group& group = sim_group_get();
     state.births_before = group.births;
@@ -89,7 +94,7 @@ int record_open(const runner_options& options, runner_state& state) {
     state.started = std::chrono::steady_clock::now();
     if (state.stats.stream) {
         const std::string header = std::string(stats_csv_header()) + "\n";
-        if (int status = write_staged(state.stats, options.stats_path, "statistics", header.data(), header.size());
+        if (int status = write_staged(state.stats, options.stats_path, header.data(), header.size());
             status != exit_success)
             return status;
     }
@@ -106,7 +111,7 @@ int record_step(const runner_options& options, runner_state& state, std::uint64_
     }
     if (state.trace.stream) {
         const std::string line = trace_line(state.cycles_run, sim_group_get()) + "\n";
-        if (int status = write_staged(state.trace, options.trace_path, "trace", line.data(), line.size());
+        if (int status = write_staged(state.trace, options.trace_path, line.data(), line.size());
             status != exit_success)
             return status;
     }
@@ -129,6 +134,6 @@ int runner_records(const runner_options& options, runner_state& state) {
     if (!state.ran) return exit_success;
     if (rows_wanted(options) && state.cycles_run != state.last_row)
         if (int status = take_row(options, state); status != exit_success) return status;
-    if (int status = commit_staged(state.trace, options.trace_path, "trace"); status != exit_success) return status;
-    return commit_staged(state.stats, options.stats_path, "statistics");
+    if (int status = commit_staged(state.trace, options.trace_path); status != exit_success) return status;
+    return commit_staged(state.stats, options.stats_path);
 }

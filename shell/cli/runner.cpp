@@ -11,10 +11,12 @@ namespace {
 
 using runner_step = int (*)(const runner_options&, runner_state&);
 
-// In this order: a world must exist before a file is read into it, a script
+// In this order: no file is touched before the paths are known to be safe, a
+// world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
 // One of the cycles and the frames runs (--frames excludes --cycles).
 constexpr runner_step runner_steps[] = {
+    runner_check_paths,
     runner_start,   runner_open,    runner_load_script, runner_select,   runner_cycles,
     runner_frames,  runner_records, runner_outputs,     runner_pictures, runner_plot,
 };

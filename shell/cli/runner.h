@@ -51,6 +51,7 @@ int runner_run(const runner_options& options);
 
 // The steps. Each returns exit_success or the status to exit with, having
 // reported its failure on stderr.
+int runner_check_paths(const runner_options& options, runner_state& state);  // no output destroys a file of the run
 int runner_start(const runner_options& options, runner_state& state);        // mode 2
 int runner_open(const runner_options& options, runner_state& state);         // --open, mode 0
 int runner_load_script(const runner_options& options, runner_state& state);  // --script

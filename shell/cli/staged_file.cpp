@@ -16,7 +16,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
     staged_abandon(file);
     file_replacement plan;
     if (!file_replacement_for(path, plan)) {
-        error = "not a regular file";
+        error = plan.error ? std::strerror(plan.error) : "Not a plain file";
         return false;
     }
     std::vector<char> name(plan.temp_pattern.begin(), plan.temp_pattern.end());

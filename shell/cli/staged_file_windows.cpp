@@ -17,7 +17,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
     staged_abandon(file);
     const std::wstring target = wide_text(path);
     if (!windows_replaceable(target)) {
-        error = "not a regular file";
+        error = "Not a plain file";
         return false;
     }
     std::wstring temp;

@@ -4,6 +4,7 @@
 
 #include "core/error_list.h"
 #include "core/memory.h"
+#include "core/worker_pool.h"
 #include "core/sim_group.h"
 #include "files/sim_file.h"
 #include "interface/control.h"
@@ -44,8 +45,8 @@ const char* error_line(std::int32_t index) {
 
 const shell_engine binding{
     interface_init,  interface_frame, control_drag,     control_key,    about_screen, brain_visible,
-    read_simulation, script_load,     write_simulation, engine_release, shutdown,     error_count,
-    error_line,
+    read_simulation, script_load,     write_simulation, engine_release, shutdown,     sim_threads_set,
+    error_count,     error_line,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // Why a file step failed, for the message's secondary text: the system's
@@ -24,6 +25,12 @@ const char* file_failed(file_cause* cause, const char* message, int system_error
 // separates too. May throw std::bad_alloc.
 [[nodiscard]] std::string file_folder_of(const std::string& path);
 [[nodiscard]] std::string file_name_of(const std::string& path);
+
+// The start of a file name that a temporary name beside it is built from:
+// the whole name when it has at most 64 bytes, otherwise its first 64 bytes
+// cut back to a whole UTF-8 character. So a temporary name fits the 255-byte
+// name limit beside any legal name. May throw std::bad_alloc.
+[[nodiscard]] std::string file_temp_stem(const std::string& name);
 
 // Reads the file at path whole. Returns none and fills bytes, or the message
 // of the step that failed (and, given cause, why); a file above
@@ -47,19 +54,50 @@ const char* file_failed(file_cause* cause, const char* message, int system_error
 // a link to one (a folder is no file to replace; saving there fails).
 [[nodiscard]] bool file_present(const std::string& path) noexcept;
 
+// A path of the program (UTF-8 bytes) as a std::filesystem path and back:
+// on Linux the bytes are the system's own, on Windows they are UTF-8.
+[[nodiscard]] inline std::filesystem::path file_path_of(const std::string& path) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+    return std::filesystem::path(path);
+#endif
+}
+[[nodiscard]] inline std::string file_text_of(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+// The path a chain of symbolic links starting at path ends at (path itself
+// when it is no link; the missing target of a dangling link, which writing
+// to path creates). False when the chain is longer than 40 links (a loop).
+// May throw std::bad_alloc.
+[[nodiscard]] bool file_link_end(const std::string& path, std::string& end);
+
 #ifndef _WIN32
 // What replacing the file at path needs, shared by every writer that
-// replaces a file through a temporary one: the path to replace (a symbolic
-// link's own target), a mkostemp pattern for a hidden file beside it, and the
-// permissions the new file gets (a replaced file's own, or 0666 less the
-// umask). False when the path exists and is not a plain file. May throw
-// std::bad_alloc.
+// replaces a file through a temporary one: the path to replace (the end of
+// a chain of symbolic links: a link's target, which a dangling link makes
+// the file to create), a mkostemp pattern for a hidden file beside it, and
+// the permissions the new file gets (a replaced file's own, or 0666 less the
+// umask). False when the path exists and is not a plain file (error 0) or
+// when its links loop (error ELOOP). May throw std::bad_alloc.
 struct file_replacement {
     std::string target;
     std::string temp_pattern;
     unsigned mode;
+    int error;
 };
 [[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
+
+// Exchanges the two folders a and b in one step (renameat2 RENAME_EXCHANGE).
+// Returns 0, or the errno value (EINVAL or ENOSYS where the file system or
+// the kernel cannot exchange).
+[[nodiscard]] int file_exchange(const std::string& a, const std::string& b) noexcept;
 #endif
 
 // Makes the folder at path unless a folder is there already. Returns 0, or

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -35,32 +36,35 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-// realpath's result as a string, released whatever happens.
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    try {
-        std::string out = real;
-        std::free(real);
-        return out;
-    } catch (...) {
-        std::free(real);
-        throw;
-    }
-}
-
 }  // namespace
 
 bool file_replacement_for(const std::string& path, file_replacement& out) {
-    struct stat info {};
-    out.target = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? resolved(path) : path;
-    out.temp_pattern = file_folder_of(out.target) + "/." + file_name_of(out.target) + ".XXXXXX";
+    out.error = 0;
     out.mode = new_file_mode();
+    if (!file_link_end(path, out.target)) {
+        out.error = ELOOP;
+        return false;
+    }
+    out.temp_pattern = file_folder_of(out.target) + "/." + file_temp_stem(file_name_of(out.target)) + ".XXXXXX";
+    struct stat info {};
     if (::stat(out.target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return false;
         out.mode = info.st_mode & 07777;
     }
     return true;
+}
+
+int file_exchange(const std::string& a, const std::string& b) noexcept {
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    return errno;
+#else
+    // A C library without the exchange (WebAssembly's, for the page, which
+    // never exchanges folders): the caller reports it as unsupported.
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
 }
 
 const char* file_read_whole(const std::string& path, std::string& bytes, file_cause* cause) noexcept {
@@ -122,7 +126,8 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
     // The names are built before anything is created; running out of memory
     // here is a file that could not be opened.
     try {
-        if (!file_replacement_for(path, plan)) return file_failed(cause, message_invalid_handle, 0, "Not a plain file");
+        if (!file_replacement_for(path, plan))
+            return file_failed(cause, message_invalid_handle, plan.error, plan.error ? nullptr : "Not a plain file");
         name.assign(plan.temp_pattern.begin(), plan.temp_pattern.end());
         name.push_back('\0');
     } catch (...) {

@@ -62,7 +62,7 @@ bool windows_replaceable(const std::wstring& target) noexcept {
 HANDLE windows_temp_beside(const std::string& target, std::wstring& temp) {
     std::string folder = file_folder_of(target);
     if (folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') folder += '\\';
-    const std::wstring base = wide_text(folder + "~" + file_name_of(target) + ".");
+    const std::wstring base = wide_text(folder + "~" + file_temp_stem(file_name_of(target)) + ".");
     // A name nobody else holds: the process, the time and a counter; a name
     // that exists already is passed over (CREATE_NEW never opens it).
     static unsigned counter = 0;

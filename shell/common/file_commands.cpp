@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -31,6 +32,35 @@ std::string file_folder_of(const std::string& path) {
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = last_separator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string file_temp_stem(const std::string& name) {
+    constexpr std::size_t stem_bytes = 64;
+    if (name.size() <= stem_bytes) return name;
+    std::size_t n = stem_bytes;
+    // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+bool file_link_end(const std::string& path, std::string& end) {
+    namespace fs = std::filesystem;
+    // Linux itself follows at most 40 links in one lookup.
+    constexpr int most_links = 40;
+    fs::path at = file_path_of(path);
+    for (int links = 0; links <= most_links; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) {
+            end = file_text_of(at);
+            return true;
+        }
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;  // changed meanwhile: the link itself is the end
+        // A relative target is relative to the folder that holds the link.
+        at = to.is_absolute() || !at.has_parent_path() ? to : at.parent_path() / to;
+    }
+    end = file_text_of(at);
+    return !fs::is_symlink(fs::symlink_status(at));
 }
 
 const char* file_failed(file_cause* cause, const char* message, int system_error, const char* own) noexcept {

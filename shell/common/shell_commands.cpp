@@ -208,6 +208,11 @@ void shell_frame(shell_state& state) noexcept {
     if (!state.running) return;
     if (state.button_window != slot_none)
         state.engine->drag(state.button_window - 1, state.mouse_x, state.mouse_y, state.ctrl_flag);
+    state.press_unseen = false;
+    if (state.release_waiting) {
+        state.release_waiting = false;
+        state.button_window = slot_none;
+    }
     const std::uint8_t paused = shell_paused(state) ? 1 : 0;
     const std::uint32_t time_value = shell_time_value(state.platform->clock_ms(state.platform->context));
     state.engine->frame(state.weather_flag, paused, time_value);
@@ -215,7 +220,15 @@ void shell_frame(shell_state& state) noexcept {
 
 frame_pace shell_frame_pace(const shell_state& state) noexcept {
     if (!state.running || !state.screen_base) return frame_pace::none;
-    return shell_paused(state) ? frame_pace::display : frame_pace::full;
+    return shell_paused(state) ? frame_pace::still : frame_pace::full;
+}
+
+void shell_pace_threads(shell_state& state, frame_pace pace) noexcept {
+    if (pace == frame_pace::none) return;  // no frames: nothing to share out
+    const std::uint32_t threads = pace == frame_pace::still ? 1 : 0;
+    if (threads == state.frame_threads) return;
+    state.frame_threads = threads;
+    state.engine->threads(threads);
 }
 
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept {
@@ -242,9 +255,22 @@ void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept 
     state.mouse_y = y;
 }
 
-void shell_button_down(shell_state& state, std::uint8_t slot) noexcept { state.button_window = slot; }
+void shell_button_down(shell_state& state, std::uint8_t slot) noexcept {
+    state.button_window = slot;
+    state.press_unseen = slot != slot_none;
+    state.release_waiting = false;
+}
 
-void shell_button_up(shell_state& state) noexcept { state.button_window = slot_none; }
+// A press and its release may both fall between two frames (a quick click
+// on a busy machine, or any click while frames come at the display's pace):
+// the button then stays down for the coming frame, so the press acts once.
+void shell_button_up(shell_state& state) noexcept {
+    if (state.press_unseen) {
+        state.release_waiting = true;
+        return;
+    }
+    state.button_window = slot_none;
+}
 
 void shell_close_window(shell_state& state, std::uint8_t slot) noexcept {
     if (slot == slot_map) {

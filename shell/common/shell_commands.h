@@ -6,10 +6,13 @@
 
 #include "shell/common/shell_state.h"
 
-// The texts the about screen shows for this platform's desktop program.
+// The texts the about screen shows for this platform's desktop program (or the page).
 #ifdef _WIN32
 inline constexpr const char* about_platform_line = "Windows";
 inline constexpr const char* about_interface_line = "Pelmar Interface";
+#elif defined(__EMSCRIPTEN__)
+inline constexpr const char* about_platform_line = "Web Browser";
+inline constexpr const char* about_interface_line = "WebAssembly Interface";
 #else
 inline constexpr const char* about_platform_line = "Linux";
 inline constexpr const char* about_interface_line = "GTK 3 Interface";
@@ -54,11 +57,19 @@ void shell_frame(shell_state& state) noexcept;
 
 // How often the main loop must run frames: never once the program has ended
 // or when there is no world (no arena could be had: a frame does nothing);
-// once per display frame while the world stands still (paused, or a dialog
-// open: a frame only redraws, the map's marks pulsing with the time); as
-// often as the machine allows while it advances.
-enum class frame_pace : std::uint8_t { none, display, full };
+// a few a second while the world stands still (paused, or a dialog open: a
+// frame only redraws, the map's marks pulsing with the time and the brain
+// view turning); as often as the machine allows while it advances.
+enum class frame_pace : std::uint8_t { none, still, full };
+inline constexpr std::uint32_t still_frame_interval_ms = 100;  // 10 frames a second
 [[nodiscard]] frame_pace shell_frame_pace(const shell_state& state) noexcept;
+
+// Brings the engine's thread count in line with the pace; the toolkit layer
+// calls it whenever it puts a frame source in place. While the world stands
+// still a frame is one picture, drawn on the main thread alone: the worker
+// threads would cost more waking for its few strips than they save. While
+// it advances, every core shares the work again (the engine's default).
+void shell_pace_threads(shell_state& state, frame_pace pace) noexcept;
 
 // Keys: the toolkit layer maps its key symbols onto these.
 enum class shell_key : std::uint8_t { other, control, left, right, up, down };
@@ -69,7 +80,9 @@ enum class shell_key : std::uint8_t { other, control, left, right, up, down };
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept;
 void shell_key_up(shell_state& state, shell_key key) noexcept;
 
-// Pointer and left button, positions in the window's buffer pixels.
+// Pointer and left button, positions in the window's buffer pixels. A press
+// acts in every frame while the button is held, and in one frame at least:
+// a press released before any frame saw it acts once, in the next frame.
 void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept;
 void shell_button_down(shell_state& state, std::uint8_t slot) noexcept;
 void shell_button_up(shell_state& state) noexcept;

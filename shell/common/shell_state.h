@@ -26,6 +26,7 @@ struct shell_engine {
     std::uint8_t* (*write_simulation)(std::uint32_t& length);  // sim_file_write
     void (*release)(void* block);              // releases what write_simulation gave
     void (*shutdown)();                        // releases the arena and the loaded script
+    void (*threads)(std::uint32_t count);      // sim_threads_set: 0 the default, 1 the calling thread alone
     // The error list as the terrain view shows it: the number of lines (a
     // full list's overflow line counted), and line k of them; none past the end.
     std::int32_t (*error_count)();
@@ -82,12 +83,15 @@ struct shell_state {
     std::uint8_t weather_flag = 1;  // the weather overlay is drawn on the map
     std::uint8_t ctrl_flag = 0;     // Ctrl is held
     std::uint8_t button_window = slot_none;  // slot where the left button went down
+    bool press_unseen = false;      // the press has not yet reached a frame
+    bool release_waiting = false;   // released before any frame saw the press
     std::int32_t mouse_x = 0;       // last pointer position, in that window's buffer pixels
     std::int32_t mouse_y = 0;
     std::string save_path;          // where "&Save" writes; empty at start
     bool terrain_shown = true;
     bool brain_shown = true;
     bool running = false;           // between shell_start and shell_finish
+    std::uint32_t frame_threads = 0;  // the thread count last set for the frames (0: the default)
     std::uint8_t* screen_base = nullptr;
     menu_item_state items[menu_entry_count] = {};
     const shell_engine* engine = nullptr;

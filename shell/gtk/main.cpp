@@ -32,7 +32,7 @@ struct gtk_shell {
     cairo_surface_t* terrain_surface = nullptr;
     std::uint32_t colours[256] = {};  // 0x00RRGGBB, the landscape palette's high bytes
     guint idle_source = 0;          // runs frames as fast as they go
-    guint tick_source = 0;          // runs frames at the display's pace while paused
+    guint still_source = 0;         // runs a few frames a second while the world stands still
     gint64 start_time = 0;          // monotonic microseconds at start
 };
 
@@ -101,52 +101,67 @@ gboolean on_idle(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// While paused nothing advances, but the map's marks still pulse with the
-// time: one frame per display frame is all that is needed.
-gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer) {
+// While the world stands still, the map's marks still pulse with the time
+// and the brain view turns: a few frames a second show that, and between
+// them the main loop sleeps.
+gboolean on_still(gpointer) {
     shell_frame(shell.state);
     queue_paint();
-    if (shell_frame_pace(shell.state) != frame_pace::display) {
-        shell.tick_source = 0;
+    if (shell_frame_pace(shell.state) != frame_pace::still) {
+        shell.still_source = 0;
         schedule_frames();
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
 }
 
+void remove_source(guint& source) {
+    if (source) g_source_remove(source);
+    source = 0;
+}
+
 // Puts the right frame source in place for the current state; none at all
 // when frames would do nothing, so the main loop then sleeps.
 void schedule_frames() {
     const frame_pace pace = shell_frame_pace(shell.state);
-    if (pace == frame_pace::none) {
-        if (shell.idle_source) g_source_remove(shell.idle_source);
-        if (shell.tick_source) gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
-        shell.idle_source = shell.tick_source = 0;
-        return;
-    }
-    if (pace == frame_pace::display) {
-        if (shell.idle_source) {
-            g_source_remove(shell.idle_source);
-            shell.idle_source = 0;
-        }
-        if (!shell.tick_source)
-            shell.tick_source = gtk_widget_add_tick_callback(shell.map_area, on_tick, nullptr, nullptr);
-    } else {
-        if (shell.tick_source) {
-            gtk_widget_remove_tick_callback(shell.map_area, shell.tick_source);
-            shell.tick_source = 0;
-        }
-        if (!shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
-    }
+    shell_pace_threads(shell.state, pace);
+    if (pace != frame_pace::full) remove_source(shell.idle_source);
+    if (pace != frame_pace::still) remove_source(shell.still_source);
+    if (pace == frame_pace::still && !shell.still_source)
+        shell.still_source = g_timeout_add(still_frame_interval_ms, on_still, nullptr);
+    if (pace == frame_pace::full && !shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
 }
 
 // --- Platform services for the shell logic --------------------------------
 
 GtkWindow* dialog_parent() { return GTK_WINDOW(shell.map_window); }
 
+// Ctrl+L in a file dialog gives the focus to its location entry before the
+// entry is realized, which happens only at the dialog's next layout; a key
+// event in that gap (the release of Ctrl or L, or quick typing while the
+// main loop is busy) would be sent to an unrealized widget, where the
+// toolkit refuses it with a critical warning and the key is lost. Popups
+// that take the keys as they open (a completion list, a menu) can do the
+// same. So before any window of the program handles a key, the widget it
+// will hand the key to is realized, with its parents.
+gboolean realize_focus_hook(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 1) return TRUE;
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_WINDOW(object) || !gtk_widget_get_realized(GTK_WIDGET(object))) return TRUE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(object));
+    if (focus && gtk_widget_get_visible(focus) && !gtk_widget_get_realized(focus)) gtk_widget_realize(focus);
+    return TRUE;  // stay installed
+}
+
+void realize_focus_before_keys() {
+    for (const char* signal : {"key-press-event", "key-release-event"})
+        g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, realize_focus_hook, nullptr,
+                                   nullptr);
+}
+
 // The dialogs run their own main loop: frames go on drawing meanwhile (the
 // dialog flag keeps the simulation still), so the frame source is switched
-// to the display's pace before the dialog opens. The save dialog asks
+// to the still pace before the dialog opens. The save dialog asks
 // nothing before a file is replaced: the shell asks about the name it will
 // actually write, once the suffix is on it. A name it offers (after the user
 // declined to replace a file) is put back into the dialog.
@@ -434,6 +449,18 @@ std::uint32_t start_seed() {
     return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
 }
 
+// The window icon, built into the program, at every size it holds; the
+// window manager picks the one that fits.
+void set_window_icon() {
+    GList* icons = nullptr;
+    for (const char* size : {"32", "64", "128"}) {
+        const std::string path = std::string("/org/tarvolen/icons/tarvolen-") + size + ".png";
+        if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) icons = g_list_append(icons, icon);
+    }
+    if (icons) gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 // Prints text whole on a stream; false when it could not be written.
 bool print(std::FILE* stream, const char* text) {
     return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
@@ -466,7 +493,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_set_application_name("Tarvolen");
-    gtk_window_set_default_icon_name("tarvolen");
+    realize_focus_before_keys();
+    set_window_icon();
     shell.start_time = g_get_monotonic_time();
     const std::uint32_t seed = start_seed();
 

@@ -3,7 +3,9 @@
 //   node shell/web/serve.mjs SITE_FOLDER [PORT]     (PORT 0: any free port)
 //
 // The page needs nothing from a server but the files and their types (.wasm
-// as application/wasm); any static web host serves it the same way.
+// as application/wasm); any static web host serves it the same way. The two
+// isolation headers let it share memory with workers, so it runs on threads;
+// without them it runs on one.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
@@ -21,8 +23,12 @@ const types = {
   '.tvs': 'text/plain; charset=utf-8',
 };
 
-// Serves root on 127.0.0.1:port; resolves to the listening server.
-export function serve(root, port = 0) {
+// Serves root on 127.0.0.1:port; resolves to the listening server. Without
+// isolated the isolation headers are left out, as many hosts leave them.
+export function serve(root, port = 0, { isolated = true } = {}) {
+  const isolation = isolated
+    ? { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }
+    : {};
   const base = normalize(root + sep);
   const server = createServer(async (request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
@@ -48,6 +54,7 @@ export function serve(root, port = 0) {
         'Content-Type': types[extname(file)] ?? 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ...isolation,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {

@@ -5,12 +5,14 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "core/sim_group.h"
+#include "core/worker_pool.h"
 #include "interface/frame.h"
 #include "interface/palette.h"
 #include "script/script_host.h"
@@ -78,12 +80,19 @@ const char* item_label(int i) {
 
 extern "C" {
 
+// The most threads this build can run the pool on (1 without threads).
+EMSCRIPTEN_KEEPALIVE int web_thread_limit() { return TARVOLEN_WEB_THREAD_LIMIT; }
+
 // Makes the first world from seed (without has_seed from the clock) and the shell's
-// state as at the desktop program's start. With frame_clock set, frame k of
-// each world has the time value k, so the page repeats exactly. 1 when a
-// world could be made.
-EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_clock) {
+// state as at the desktop program's start, its cycles shared out over threads
+// (1 to web_thread_limit; the world is the same on any number). With
+// frame_clock set, frame k of each world has the time value k, so the page
+// repeats exactly. 1 when a world could be made.
+EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_clock, int threads) {
     web_shell& web = web_shell_get();
+    // Never the default: it counts the machine's cores, more than the
+    // workers made at start-up, and a pool waiting for a missing worker hangs.
+    sim_threads_set(static_cast<std::uint32_t>(std::clamp(threads, 1, web_thread_limit())));
     make_colours();
     // The module's file system starts with a umask that leaves new files no
     // permissions at all; a saved file must be readable for its download.
@@ -123,6 +132,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_rgba(int which) {
     return out;
 }
 
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_threads() { return sim_threads(); }
 EMSCRIPTEN_KEEPALIVE std::uint32_t web_beings() { return sim_group_get().number_beings; }
 EMSCRIPTEN_KEEPALIVE std::uint32_t web_max_beings() { return sim_group_get().max_beings; }
 EMSCRIPTEN_KEEPALIVE int web_selected() { return sim_group_get().selected_being; }
@@ -185,7 +195,8 @@ EMSCRIPTEN_KEEPALIVE void web_refuse_large_file(const char* name) {
 // The name the save dialog offers: the current save target's, or none.
 EMSCRIPTEN_KEEPALIVE const char* web_save_name() {
     const std::string& path = web_shell_get().state.save_path;
-    return path.c_str() + (path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::size_t slash = path.find_last_of('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 // 1 while a page dialog is up: frames still draw but the world stands still.

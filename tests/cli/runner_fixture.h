@@ -45,12 +45,13 @@ public:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the program in dir / sub with the arguments (no quoting needed in
-    // tests); its stdout and stderr go to files beside the folder.
-    run_result run(const std::string& arguments, const std::string& sub = ".") {
+    // Runs the program in dir / sub with the arguments (quoted as for sh);
+    // its stdout and stderr go to files beside the folder. before, when
+    // given, is shell text run first in the same shell (a limit, a trap).
+    run_result run(const std::string& arguments, const std::string& sub = ".", const std::string& before = "") {
         const fs::path where = dir / sub;
         fs::create_directories(where);
-        const std::string command = "cd '" + where.string() + "' && '" TARVOLEN_CLI "' " + arguments + " >'" +
+        const std::string command = "cd '" + where.string() + "' && " + before + " '" TARVOLEN_CLI "' " + arguments + " >'" +
                                     (dir / "stdout.log").string() + "' 2>'" + (dir / "stderr.log").string() +
                                     "' </dev/null";
         const int raw = std::system(command.c_str());

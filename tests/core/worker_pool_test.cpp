@@ -82,3 +82,77 @@ TEST(WorkerPool, ThreadCountSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ranges of alternating sizes in quick succession: a worker that arrives
+// late for one range may meet the next, smaller or larger, and must run each
+// of its jobs once, never a job of one range with the size of another.
+struct range_tally {
+    std::atomic<std::uint32_t> runs[16];
+    std::atomic<std::uint32_t> out_of_range{0};
+    std::uint32_t count = 0;
+};
+
+void tally_job(void* context, std::uint32_t i) noexcept {
+    auto& t = *static_cast<range_tally*>(context);
+    if (i >= t.count) {
+        t.out_of_range.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    t.runs[i].fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST(WorkerPool, BackToBackRangesOfChangingSizesRunEachJobOnce) {
+#if defined(__SANITIZE_THREAD__)
+    constexpr int ranges = 3000;
+#else
+    constexpr int ranges = 30000;
+#endif
+    sim_threads_set(7);
+    range_tally tallies[2];
+    for (int r = 0; r < ranges; ++r) {
+        range_tally& t = tallies[r % 2];
+        t.count = r % 3 == 0 ? 16u : 2u + static_cast<std::uint32_t>(r % 5);
+        for (auto& n : t.runs) n.store(0, std::memory_order_relaxed);
+        pool_run(t.count, tally_job, &t);
+        for (std::uint32_t i = 0; i < t.count; ++i)
+            ASSERT_EQ(t.runs[i].load(), 1u) << "range " << r << " of " << t.count << ", index " << i;
+        ASSERT_EQ(t.out_of_range.load(), 0u) << "range " << r;
+    }
+    sim_threads_set(0);
+}
+
+}  // namespace
+
+#if defined(__linux__)
+#include <sched.h>
+
+namespace {
+
+// The default follows the cores the process may run on: bound to one core
+// (as by `taskset -c 0`) it is one thread, bound to two at most two.
+TEST(WorkerPool, DefaultFollowsTheCoresAllowed) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) allowed.push_back(c);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_LE(sim_threads_default(), allowed.size());
+    for (const std::size_t bound : {std::size_t{1}, std::size_t{2}}) {
+        if (bound > allowed.size()) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t k = 0; k < bound; ++k) CPU_SET(allowed[k], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        const std::uint32_t threads = sim_threads_default();
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_GE(threads, 1u);
+        EXPECT_LE(threads, bound) << "bound to " << bound << " cores";
+    }
+}
+
+}  // namespace
+#endif

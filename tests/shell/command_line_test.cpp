@@ -35,7 +35,9 @@ TEST(CommandLine, ActionsAndWorld) {
         const start_request request = parse_start_arguments(static_cast<int>(argv.size()), argv.data());
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(request.action, c.action);
-        if (c.action == start_action::run) EXPECT_EQ(request.world, c.world);
+        if (c.action == start_action::run) {
+            EXPECT_EQ(request.world, c.world);
+        }
         EXPECT_EQ(request.problem.empty(), c.action != start_action::refuse);
     }
 }

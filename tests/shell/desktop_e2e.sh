@@ -4,12 +4,12 @@
 # and the real file dialogs with synthetic keys, reads saved files back with
 # the engine, and ends the program by closing the map window.
 #
-# usage: desktop_e2e.sh PROGRAM TVL_SUMMARY X_CLOSE_WINDOW DATA_DIR OUT_DIR
+# usage: desktop_e2e.sh PROGRAM TVL_SUMMARY X_CLOSE_WINDOW X_WINDOW_ICON DATA_DIR OUT_DIR
 # Exit status 0 passed, 77 skipped (no X server can be had), other failed.
 # Screenshots of every step are left in OUT_DIR.
 set -uo pipefail
 
-program=$1 summary=$2 close_window=$3 data=$4 out=$5
+program=$1 summary=$2 close_window=$3 window_icon=$4 data=$5 out=$6
 skip=77
 
 say() { printf '%s\n' "$*"; }
@@ -62,7 +62,15 @@ mkdir -p "$files"
 
 # --- helpers ----------------------------------------------------------------
 find_window() {  # TITLE-REGEX -> window id, waiting up to 20 s
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  # (a search fails at once when a window goes away while it looks, as a
+  # closing dialog does: search again)
+  local id _
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 gone_window() {  # TITLE-REGEX: waits up to 10 s until no such window is visible
   for _ in $(seq 100); do
@@ -179,7 +187,8 @@ timeout 10 "$program" --no-such-option >/dev/null 2>"$work/option.err"; status=$
 say "ok: --help and --version print and end; an unknown option is refused"
 
 # --- start ------------------------------------------------------------------
-"$program" >"$work/program.out" 2>"$work/program.err" &
+# A critical warning of the toolkit is a fault of ours: it ends the program.
+G_DEBUG=fatal-criticals "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 map=$(find_window '^Tarvolen: Map$')
 terrain=$(find_window '^Tarvolen: Terrain$')
@@ -188,6 +197,14 @@ terrain=$(find_window '^Tarvolen: Terrain$')
 eval "$(xdotool getwindowgeometry --shell "$terrain")"
 [ "$WIDTH" = 512 ] && [ "$HEIGHT" = 512 ] || fail "terrain window is ${WIDTH}x${HEIGHT}, not 512x512"
 say "ok: both windows found (map $map, terrain $terrain)"
+
+# Both windows carry the program's own icon, though it runs from the build
+# tree, where no icon theme knows it.
+for w in "$map" "$terrain"; do
+  icons=$("$window_icon" "$w") || fail "window $w has no icon"
+  echo "$icons" | awk '$2 > 0 { found = 1 } END { exit !found }' || fail "window $w has only empty icons: $icons"
+done
+say "ok: both windows carry the icon ($(echo $icons | tr '\n' ' '))"
 sleep 1
 "$import" -window root "$out/00-screen.png"
 
@@ -241,6 +258,32 @@ n=$(world_differ 02-paused-a 02-paused-b)
 [ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
 say "ok: paused, the terrain picture stands still"
 
+# --- quick typing in the open dialog -----------------------------------------
+# Ctrl+L gives the focus to the location entry before it is realized; keys
+# that come at once (here the releases, then a path typed 15 ms a key and
+# Return) must reach it: the path must arrive whole (the world opens without
+# a message), and no key may go to an unrealized widget (a critical warning,
+# fatal here).
+cp "$data/island.tvl" "$files/quick.tvl"
+for i in 1 2 3 4; do
+  menu f o
+  dialog=$(find_window '^Tarvolen File Open')
+  [ -n "$dialog" ] || fail "no open dialog (quick typing, round $i)"
+  focus "$dialog"
+  xdotool key ctrl+l
+  xdotool type --delay 15 "$files/quick.tvl"
+  xdotool key Return
+  # A Return that comes while the entry's completion is still being looked
+  # up only takes the completion; a user presses it again.
+  sleep 1
+  xdotool search --onlyvisible --name '^Tarvolen File Open' >/dev/null 2>&1 && { focus "$dialog"; xdotool key Return; }
+  gone_window '^Tarvolen File Open' ||
+    { "$import" -window root "$out/03-quick-typing.png"; fail "quick typing, round $i: the open dialog stayed open"; }
+  alive
+  no_message || fail "quick typing, round $i: the typed path was not opened whole"
+done
+say "ok: quick typing in the open dialog, four rounds: every path arrived whole, no critical warning"
+
 # --- Open a .tvl through the real dialog, still paused -------------------------
 # Its three apes stand awake at noon and were speaking when it was saved, so
 # their marks pulse on the map while nothing else moves.
@@ -292,6 +335,18 @@ shot "$terrain" 05-keys-walked
 n=$(world_differ 05-keys-left 05-keys-walked)
 [ "$n" -gt 0 ] || fail "holding the button in the upper quarter did not walk the selected ape"
 say "ok: Ctrl alone sends nothing; arrows turn and the held button walks the selected ape"
+
+# A click whose press and release both fall between two frames (a synthetic
+# click has no hold at all) still acts: each turns the selected ape once.
+for i in 1 2 3 4 5 6; do
+  shot "$terrain" 05-click-a
+  xdotool mousemove --window "$terrain" 100 256 click 1
+  sleep 0.3
+  shot "$terrain" 05-click-b
+  n=$(world_differ 05-click-a 05-click-b)
+  [ "$n" -gt 0 ] || fail "click $i of 6 in the left quarter did not turn the selected ape"
+done
+say "ok: six clicks without a hold each turned the selected ape"
 
 # A dialog opened while the button is held takes its release: the ape must
 # not go on walking by itself once the dialog is gone.

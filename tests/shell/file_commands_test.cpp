@@ -198,6 +198,56 @@ TEST_F(FileCommands, SaveThroughALinkReplacesItsTarget) {
     EXPECT_EQ(slurp(dir / "real.tvl"), "new");
 }
 
+// A dangling link is saved through: the file it names is created and the
+// link stays a link, as for a link to a file that exists. A chain of links
+// that loops is refused, saying so, and nothing is written.
+TEST_F(FileCommands, SaveThroughADanglingLinkCreatesItsTarget) {
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("sub/made.tvl", dir / "link.tvl");        // relative to the link's folder
+    fs::create_symlink("../far.tvl", dir / "sub" / "chain.tvl");  // a chain ending in a missing file
+    fs::create_symlink("sub/chain.tvl", dir / "start.tvl");
+    for (const auto& [link, target] : {std::pair{dir / "link.tvl", dir / "sub" / "made.tvl"},
+                                       std::pair{dir / "start.tvl", dir / "far.tvl"}}) {
+        f.clear();
+        f.state.save_path = link.string();
+        f.w.written = "new";
+        EXPECT_TRUE(shell_save(f.state)) << link;
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(slurp(target), "new") << link;
+    }
+
+    fs::create_symlink("loop_b", dir / "loop_a");
+    fs::create_symlink("loop_a", dir / "loop_b");
+    file_cause cause;
+    const std::uint8_t byte = 'x';
+    EXPECT_STREQ(file_replace((dir / "loop_a").string(), &byte, 1, &cause), "Invalid file handle");
+    EXPECT_EQ(cause.system_error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_a"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_b"));
+    EXPECT_EQ(stray_files(6), 0);  // sub, far.tvl and the four links
+}
+
+// Names up to the 255-byte limit can be saved: the temporary file beside
+// them has a name that fits too (ASCII and UTF-8 names).
+TEST_F(FileCommands, SaveUnderTheLongestNames) {
+    std::string accented;
+    while (accented.size() + 2 <= 251) accented += "\xc3\xa9";  // e acute, two bytes each
+    for (const std::string& name : {std::string(251, 'n') + ".tvl", std::string(255, 'x'), accented + ".tvl",
+                                    std::string(248, 'w') + ".tvl"}) {
+        SCOPED_TRACE(name.size());
+        f.clear();
+        f.state.save_path = (dir / name).string();
+        f.w.written = "long";
+        EXPECT_TRUE(shell_save(f.state));
+        EXPECT_EQ(slurp(dir / name), "long");
+        EXPECT_EQ(file_temp_stem(name).size() <= 64, true);
+    }
+    EXPECT_EQ(stray_files(4), 0);
+    // The stem keeps whole UTF-8 characters.
+    EXPECT_EQ(file_temp_stem(accented).size(), 64u);
+    EXPECT_EQ(file_temp_stem("a" + accented).size(), 63u);
+}
+
 TEST_F(FileCommands, FailedWriteKeepsTheOldFile) {
     const fs::path target = dir / "w.tvl";
     put(target, "the old world");

@@ -218,16 +218,16 @@ TEST(ShellFrame, PausedByUserOrDialogAndTimeInSixtieths) {
 }
 
 // Frames run flat out only while the world advances; while it stands still
-// one per display frame redraws it; with no world, or after the end, none.
+// a few a second redraw it; with no world, or after the end, none.
 TEST(ShellFrame, PaceFollowsWhatTheFramesDo) {
     {
         fake::fixture f;
         EXPECT_EQ(shell_frame_pace(f.state), frame_pace::full);
         f.state.pause_flag = 1;
-        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::still);
         f.state.pause_flag = 0;
         f.state.dialog_flag = 1;
-        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+        EXPECT_EQ(shell_frame_pace(f.state), frame_pace::still);
         shell_finish(f.state);
         EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
     }
@@ -236,6 +236,19 @@ TEST(ShellFrame, PaceFollowsWhatTheFramesDo) {
     fake::arena_fails = false;
     EXPECT_EQ(f.state.screen_base, nullptr);
     EXPECT_EQ(shell_frame_pace(f.state), frame_pace::none);
+}
+
+// A still world's frames are drawn on one thread, a running world's on every
+// core; the count is set only when it changes.
+TEST(ShellFrame, ThreadsFollowThePace) {
+    fake::fixture f;
+    f.clear();
+    shell_pace_threads(f.state, frame_pace::full);  // already the default
+    shell_pace_threads(f.state, frame_pace::still);
+    shell_pace_threads(f.state, frame_pace::still);
+    shell_pace_threads(f.state, frame_pace::none);
+    shell_pace_threads(f.state, frame_pace::full);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"threads", 1}, {"threads", 0}}));
 }
 
 TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {
@@ -254,6 +267,40 @@ TEST(ShellFrame, HeldButtonDragsBeforeTheFrame) {
     EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", 1, 10, 20, 1}, {"frame", 1, 0, 0},
                                             {"frame", 1, 0, 0},
                                             {"drag", 0, 300, 400, 0}, {"frame", 1, 0, 0}}));
+}
+
+// A click whose press and release both come between two frames acts in the
+// next frame, once: on the map (select, or carry with Ctrl) and in the
+// terrain window's quarters alike.
+TEST(ShellFrame, ClickBetweenTwoFramesActsOnce) {
+    for (const std::uint8_t slot : {slot_map, slot_terrain}) {
+        fake::fixture f;
+        f.clear();
+        shell_pointer(f.state, 100, 256);
+        shell_button_down(f.state, slot);
+        shell_button_up(f.state);
+        shell_frame(f.state);
+        shell_frame(f.state);
+        const std::int64_t window = slot - 1;
+        EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", window, 100, 256, 0}, {"frame", 1, 0, 0},
+                                                {"frame", 1, 0, 0}}));
+        EXPECT_EQ(f.state.button_window, slot_none);
+    }
+    // Two clicks between the same two frames act once; a press the frame has
+    // seen ends at its release, as before.
+    fake::fixture f;
+    f.clear();
+    shell_button_down(f.state, slot_terrain);
+    shell_button_up(f.state);
+    shell_button_down(f.state, slot_terrain);
+    shell_button_up(f.state);
+    shell_frame(f.state);
+    shell_button_down(f.state, slot_terrain);
+    shell_frame(f.state);
+    shell_button_up(f.state);
+    shell_frame(f.state);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", 0, 0, 0, 0}, {"frame", 1, 0, 0}, {"drag", 0, 0, 0, 0},
+                                            {"frame", 1, 0, 0}, {"frame", 1, 0, 0}}));
 }
 
 TEST(ShellKeys, ArrowsControlAndWindows) {

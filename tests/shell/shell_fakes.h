@@ -103,6 +103,7 @@ inline const shell_engine engine{
         std::free(block);
     },
     [] { ++current->shutdowns; },
+    [](std::uint32_t count) { record("threads", count); },
     [] { return static_cast<std::int32_t>(current->error_lines.size()); },
     [](std::int32_t k) -> const char* {
         if (k < 0 || k >= static_cast<std::int32_t>(current->error_lines.size())) return nullptr;

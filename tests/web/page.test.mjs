@@ -3,7 +3,9 @@
 // island the Linux runner draws, Save As downloads the runner's file, a junk
 // file brings the error dialog, a script loads, keys and the menu step the
 // selection. Pictures are compared index for index with the runner's PNG
-// files after the same frames (the page's frame clock: frame k has time k).
+// files after the same frames (the page's frame clock: frame k has time k),
+// on one thread and on several (the threaded build, allowed by the test
+// server's isolation headers).
 // Screenshots are left in $TARVOLEN_SHOTS (default: build/web/shots).
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -35,7 +37,7 @@ after(async () => {
 });
 
 // A page at this query, failing the test on any script error in it.
-async function openPage(t, query) {
+async function openPage(t, query, at = base) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 680 }, acceptDownloads: true });
   const page = await context.newPage();
   const problems = [];
@@ -45,7 +47,7 @@ async function openPage(t, query) {
     await context.close();
     assert.deepEqual(problems, []);
   });
-  await page.goto(base + query);
+  await page.goto(at + query);
   await page.waitForFunction(() => window.tarvolen.ready || window.tarvolen.error);
   assert.equal(await page.evaluate(() => window.tarvolen.error), null);
   return page;
@@ -161,17 +163,22 @@ test('both views run, with the full arena, and stand still when paused', async (
   assert.notEqual(firstDifference(await terrainPixels(page), paused), -1, 'the terrain stood still after Pause');
 });
 
+// The page's threads: 1 the single-thread build, more the threaded one (the
+// test server sends the headers that allow it).
 const seedRows = [
-  { seed: 1, frames: 120 },
-  { seed: 123456789, frames: 45 },
+  { seed: 1, frames: 120, threads: 1 },
+  { seed: 123456789, frames: 45, threads: 1 },
+  { seed: 1, frames: 120, threads: 4 },
+  { seed: 2026, frames: 200, threads: 8 },
 ];
 
-for (const { seed, frames } of seedRows) {
-  test(`seed ${seed}: after ${frames} frames the page shows the runner's pictures`, async (t) => {
-    const page = await openPage(t, `?seed=${seed}&clock=frames&frames=0`);
+for (const { seed, frames, threads } of seedRows) {
+  test(`seed ${seed}, ${threads} thread(s): after ${frames} frames the page shows the runner's pictures`, async (t) => {
+    const page = await openPage(t, `?seed=${seed}&clock=frames&frames=0&threads=${threads}`);
+    assert.equal(await page.evaluate(() => window.tarvolen.threads), threads);
     await holdAt(page, frames);
     assertSameViews(await readViews(page), await runnerViews(t, ['--seed', `${seed}`, '--frames', `${frames}`]));
-    await shot(page, `seed-${seed}`);
+    await shot(page, `seed-${seed}-threads-${threads}`);
   });
 }
 
@@ -179,7 +186,7 @@ test('an opened .tvl file shows the island the runner draws for it', async (t) =
   const folder = scratch(t, 'open');
   const world = join(folder, 'day.tvl');
   await runRunner(['--seed', '5', '--cycles', '300', '--save', world]);
-  const page = await openPage(t, '?seed=9&clock=frames&frames=0');
+  const page = await openPage(t, '?seed=9&clock=frames&frames=0&threads=1');
   assert.equal((await itemState(page, 40105)).disabled, 'true');
   await openFile(page, 'Open...', world);
   await page.waitForFunction(() => document.querySelector('li[data-id="40105"]').getAttribute('aria-disabled') === 'false');
@@ -188,9 +195,9 @@ test('an opened .tvl file shows the island the runner draws for it', async (t) =
   await shot(page, 'opened');
 });
 
-test('Save As downloads the file the runner saves, named by the .tvl rule', async (t) => {
+test('Save As downloads the file the runner saves, named by the .tvl rule (on 4 threads)', async (t) => {
   const folder = scratch(t, 'save');
-  const page = await openPage(t, '?seed=3&clock=frames&frames=0');
+  const page = await openPage(t, '?seed=3&clock=frames&frames=0&threads=4');
   await holdAt(page, 90);
   await chooseMenu(page, 'File', 'Save As...');
   await page.locator('#save-name').fill('island');
@@ -235,7 +242,7 @@ test('a junk file brings the error dialog and leaves the world running', async (
 
 test('a script from examples/ loads and the world runs under it as in the runner', async (t) => {
   const script = join(repo, 'examples/grass.tvs');
-  const page = await openPage(t, '?seed=4&clock=frames&frames=0');
+  const page = await openPage(t, '?seed=4&clock=frames&frames=0&threads=1');
   await openFile(page, 'Open Script...', script);
   await page.waitForFunction(() => window.tarvolen.module._web_script_loaded() === 1);
   await holdAt(page, 60);
@@ -268,4 +275,76 @@ test('keys and the Control menu step the selection; zoom scales the views', asyn
   const box = await page.locator('#map').boundingBox();
   assert.deepEqual([box.width, box.height], [512, 512]);
   await shot(page, 'zoom-2');
+});
+
+test('About shows its screen and pauses; a click in the terrain takes it away', async (t) => {
+  const page = await openPage(t, '?seed=12');
+  await page.waitForFunction(() => window.tarvolen.frames > 10);
+  // The square of the about screen holds nothing but its blank and its ink.
+  const aboutSquare = async () => {
+    const terrain = await bufferBytes(page, 0, 512);
+    const seen = new Set();
+    for (let y = 128; y < 384; ++y) for (let x = 128; x < 384; ++x) seen.add(terrain[y * 512 + x]);
+    return [...seen].sort((a, b) => a - b);
+  };
+  await chooseMenu(page, 'Help', 'About Tarvolen...');
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.deepEqual(await aboutSquare(), [0, 253]);
+  assert.equal((await itemState(page, 40017)).checked, 'false');
+  await shot(page, 'about');
+  // A click shorter than a frame still reaches a frame.
+  await page.locator('#terrain').click({ position: { x: 256, y: 256 }, delay: 0 });
+  await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
+  assert.ok((await aboutSquare()).length > 2, 'the about screen is still up');
+  // The world stays paused until Pause is chosen.
+  const paused = await page.evaluate(() => window.tarvolen.module._web_pace());
+  assert.equal(paused, 1);
+  await chooseMenu(page, 'Control', 'Pause');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_pace()), 2);
+});
+
+test('at zoom 3, Ctrl with a press on the map carries the selected ape to the pointer', async (t) => {
+  const page = await openPage(t, '?seed=13&clock=frames&frames=0&zoom=3');
+  await holdAt(page, 5);
+  const marksNear = async (cx, cy) => {
+    const map = await bufferBytes(page, 1, 256);
+    let marks = 0;
+    for (let y = cy - 4; y <= cy + 4; ++y) for (let x = cx - 4; x <= cx + 4; ++x) if (map[((y & 255) << 8) | (x & 255)] >= 252) ++marks;
+    return marks;
+  };
+  // A place on the map with no ape near it.
+  let spot = null;
+  for (let y = 20; y < 236 && !spot; y += 9) for (let x = 20; x < 236 && !spot; x += 9) if (!(await marksNear(x, y))) spot = [x, y];
+  assert.ok(spot, 'no empty place on the map');
+  const box = await page.locator('#map').boundingBox();
+  assert.equal(box.width, 768);
+  await page.keyboard.down('Control');
+  await page.mouse.move(box.x + 3 * spot[0] + 1, box.y + 3 * spot[1] + 1);
+  await page.mouse.down();
+  await holdAt(page, 6);  // the frame that applies the held press
+  await page.mouse.up();
+  await page.keyboard.up('Control');
+  assert.ok((await marksNear(...spot)) > 0, `no ape at map cell ${spot} after the press`);
+  await shot(page, 'carried');
+});
+
+test('a .tvl file dropped on the page opens as "Open..." opens it', async (t) => {
+  const page = await openPage(t, '?seed=14');
+  const text = readFileSync(join(repo, 'tests/data/files/two_beings.tvl'), 'latin1');
+  await page.evaluate((content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], 'two_beings.tvl'));
+    document.getElementById('terrain').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, text);
+  await page.waitForFunction(() => document.querySelector('li[data-id="40105"]').getAttribute('aria-disabled') === 'false');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_beings()), 2);
+});
+
+test('served without the isolation headers, the page runs on one thread', async (t) => {
+  const plain = await serve(site, 0, { isolated: false });
+  t.after(() => plain.close());
+  const page = await openPage(t, '?seed=15&threads=4', `http://127.0.0.1:${plain.address().port}/`);
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated), false);
+  assert.equal(await page.evaluate(() => window.tarvolen.threads), 1);
+  await page.waitForFunction(() => window.tarvolen.frames > 10);
 });

@@ -21,9 +21,15 @@ export async function runRunner(args) {
   return run(runner, args, { maxBuffer: 1 << 24 });
 }
 
-// Runs the WebAssembly trace program under node.
-export async function runWasmTrace(args) {
-  return run(process.execPath, [join(webBuild, 'tarvolen-trace.js'), ...args], { maxBuffer: 1 << 24 });
+// The threaded WebAssembly build (tools/build-web makes it beside the other).
+export const webThreadsBuild = process.env.TARVOLEN_WEB_THREADS ?? join(repo, 'build/web-threads/shell/web');
+
+// Runs the WebAssembly trace program under node: the single-thread build,
+// or with threads the threaded one on that many threads.
+export async function runWasmTrace(args, threads = 0) {
+  const program = threads ? join(webThreadsBuild, 'tarvolen-trace-threads.js') : join(webBuild, 'tarvolen-trace.js');
+  const extra = threads ? ['--threads', `${threads}`] : [];
+  return run(process.execPath, [program, ...args, ...extra], { maxBuffer: 1 << 24 });
 }
 
 // A fresh folder, removed when the test run ends.

@@ -8,7 +8,7 @@
 (() => {
   const params = new URLSearchParams(location.search);
   const KIND_CHECK = 1, KIND_SEPARATOR = 2;
-  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE = 40105, ID_SAVE_AS = 40106;
+  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE_AS = 40106;
   const SLOT_TERRAIN = 1, SLOT_MAP = 2;
   const KEYS = { Control: 1, ArrowLeft: 2, ArrowRight: 3, ArrowUp: 4, ArrowDown: 5 };
 
@@ -23,7 +23,7 @@
   // and heldAt: when the world's first frame ran and when it reached the limit.
   const shown = {
     ready: false, error: null, frames: 0, totalFrames: 0, paints: 0, fps: 0, paintsPerSecond: 0,
-    firstFrameAt: null, heldAt: null,
+    firstFrameAt: null, heldAt: null, threads: 0,
     limit: params.has('frames') ? Number(params.get('frames')) : null,
     messages: [], module: null,
   };
@@ -33,12 +33,18 @@
   let openPopup = -1;           // index of the open pop-up, -1 none
   let pendingCommand = 0;       // the open command waiting for the file picker
   let ended = false;
+  let releaseAfterFrame = false; // a press let go before any frame saw it
   const menuItems = new Map();  // id -> { li, index }
   const popups = [];            // { root, button, list, items: [li] }
 
   const fail = (what) => {
     shown.error = String(what);
     $('speed').textContent = 'Tarvolen could not start: ' + shown.error;
+  };
+  // A picked or dropped file the browser could not hand over.
+  const unreadable = (what) => {
+    console.error(what);
+    message('Unable to read from file', String(what));
   };
 
   // --- Labels with mnemonics -------------------------------------------------
@@ -156,7 +162,7 @@
     const move = (step) => activate(items[(at + step + items.length) % items.length]);
     switch (e.key) {
       case 'Escape': closePopup(); break;
-      case 'ArrowDown': move(at < 0 ? 1 : 1); break;
+      case 'ArrowDown': move(1); break;
       case 'ArrowUp': move(at < 0 ? 0 : -1); break;
       case 'ArrowRight': showPopup((openPopup + 1) % popups.length); break;
       case 'ArrowLeft': showPopup((openPopup + popups.length - 1) % popups.length); break;
@@ -220,11 +226,7 @@
   }
 
   // A picked file is put in the module's file system, then opened there.
-  async function picked() {
-    const id = pendingCommand;
-    pendingCommand = 0;
-    const file = $('picker').files[0];
-    if (!id || !file) return;
+  async function openPicked(id, file) {
     if (file.size > M._web_open_limit()) {
       withString(file.name, (at) => M._web_refuse_large_file(at));
       return;
@@ -233,6 +235,32 @@
     const path = withString(file.name, (at) => M.UTF8ToString(M._web_picked_path(at)));
     M.FS.writeFile(path, bytes);
     command(id, file.name);
+  }
+
+  async function picked() {
+    const id = pendingCommand;
+    const file = $('picker').files[0];
+    try {
+      if (id && file) await openPicked(id, file);
+    } finally {
+      pendingCommand = 0;
+    }
+  }
+
+  // A file dropped on the page opens as its menu command would: a script
+  // (".tvs") through "Open Script...", anything else through "&Open...".
+  async function dropped(e) {
+    e.preventDefault();
+    const file = e.dataTransfer.files[0];
+    if (!M || ended || !file || pendingCommand || document.querySelector('dialog[open]')) return;
+    const id = /\.tvs$/i.test(file.name) ? ID_OPEN_SCRIPT : ID_OPEN;
+    if (!M._web_item_enabled(M._web_menu_index(id))) return;
+    pendingCommand = id;
+    try {
+      await openPicked(id, file);
+    } finally {
+      pendingCommand = 0;
+    }
   }
 
   function saveAnswered() {
@@ -311,34 +339,52 @@
     }
     M._web_frame();
     ++shown.totalFrames;
+    if (releaseAfterFrame) {
+      releaseAfterFrame = false;
+      M._web_button_up();
+    }
   }
 
-  // Frames run for most of each display frame while the world advances, and
-  // once per display frame while it stands still; the picture is painted once.
-  let interval = 1000 / 60;      // the display's frame time, measured
-  let last = 0;
+  // While the world advances, frames run in slices of a few milliseconds,
+  // one after another as tasks of the page, so the browser paints and takes
+  // input between them; each display frame paints the latest picture once.
+  // While it stands still, each display frame runs one frame (marks pulse).
+  const slice = 8;               // milliseconds of frames in one task
+  let painted = 0;               // totalFrames at the last paint
+  const channel = new MessageChannel();
+  let working = false;
+
+  function work() {
+    working = false;
+    if (ended || M._web_pace() !== 2) return;
+    const end = performance.now() + slice;
+    while (!held()) {
+      frame();
+      if (performance.now() >= end) break;
+    }
+    if (!held()) schedule();
+  }
+
+  function schedule() {
+    if (working) return;
+    working = true;
+    channel.port2.postMessage(0);
+  }
+  channel.port1.onmessage = work;
+
   let second = { at: 0, frames: 0, paints: 0 };
 
   function tick(now) {
     requestAnimationFrame(tick);
-    if (last) interval = Math.min(50, Math.max(4, 0.9 * interval + 0.1 * (now - last)));
-    last = now;
     if (ended) return;
     M._web_dialog(pageDialogOpen() ? 1 : 0);
     const pace = M._web_pace();
-    let ran = 0;
-    if (pace === 1 && !held()) {
-      frame();
-      ran = 1;
-    } else if (pace === 2) {
-      const end = performance.now() + 0.7 * interval;
-      while (!held()) {
-        frame();
-        ++ran;
-        if (performance.now() >= end) break;
-      }
+    if (pace === 1 && !held()) frame();
+    else if (pace === 2 && !held()) schedule();
+    if (shown.totalFrames !== painted) {
+      paint();
+      painted = shown.totalFrames;
     }
-    if (ran) paint();
     shown.frames = M._web_world_frames();
     if (now - second.at >= 1000) {
       const span = (now - second.at) / 1000;
@@ -347,7 +393,8 @@
       second = { at: now, frames: shown.totalFrames, paints: shown.paints };
       const beings = M._web_beings();
       $('speed').textContent = `${beings} apes · ${shown.fps} frames/s · ${shown.paintsPerSecond} paints/s · ` +
-        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s`;
+        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s · ` +
+        `${shown.threads} thread${shown.threads === 1 ? '' : 's'}`;
     }
   }
 
@@ -355,6 +402,16 @@
 
   const slotOf = (element) => Number(element?.closest('.window')?.dataset.slot ?? 0);
   let zoom = 1;
+
+  // Frames see a press through the held button; a click shorter than a frame
+  // is let go only after the next frame, so that it still acts (once).
+  let pressedAt = -1;
+  function release() {
+    if (!M || pressedAt < 0) return;
+    if (pressedAt === shown.totalFrames) releaseAfterFrame = true;
+    else M._web_button_up();
+    pressedAt = -1;
+  }
 
   function pointerAt(e) {
     M._web_pointer(Math.floor(e.offsetX / zoom), Math.floor(e.offsetY / zoom));
@@ -368,11 +425,13 @@
       canvas.closest('.window').focus({ preventScroll: true });
       pointerAt(e);
       M._web_button_down(view.slot);
+      pressedAt = shown.totalFrames;
+      releaseAfterFrame = false;
       e.preventDefault();
     });
     canvas.addEventListener('pointermove', (e) => { if (M) pointerAt(e); });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
-      canvas.addEventListener(type, () => { if (M) M._web_button_up(); });
+      canvas.addEventListener(type, release);
   }
 
   document.addEventListener('keydown', (e) => {
@@ -407,8 +466,10 @@
   try { storedZoom = localStorage.getItem('tarvolen-zoom'); } catch { /* storage may be off */ }
   setZoom([1, 2, 3].includes(Number(params.get('zoom') ?? storedZoom)) ? Number(params.get('zoom') ?? storedZoom) : 1);
 
-  $('picker').addEventListener('change', () => picked().catch(fail));
+  $('picker').addEventListener('change', () => picked().catch(unreadable));
   $('picker').addEventListener('cancel', () => { pendingCommand = 0; });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => dropped(e).catch(unreadable));
   $('save-dialog').addEventListener('close', saveAnswered);
   $('message-dialog').addEventListener('close', showNextMessage);
   $('terrain-close').addEventListener('click', () => M && M._web_close_window(SLOT_TERRAIN));
@@ -423,20 +484,37 @@
     quit,
   };
 
-  createTarvolen({ page }).then((module) => {
+  // The threaded build where the page may share memory with workers (it is
+  // served cross-origin isolated) and more than one thread is wanted; the
+  // single-thread build otherwise, or when the threaded one is not there.
+  const wanted = Math.max(1, Math.floor(Number(params.get('threads') ?? navigator.hardwareConcurrency ?? 1)) || 1);
+  const loadScript = (src) => new Promise((loaded, failed) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = loaded;
+    script.onerror = () => { script.remove(); failed(new Error(`${src} could not be loaded`)); };
+    document.head.append(script);
+  });
+  const loading = wanted > 1 && window.crossOriginIsolated
+    ? loadScript('tarvolen-threads.js').catch(() => loadScript('tarvolen.js'))
+    : loadScript('tarvolen.js');
+
+  loading.then(() => createTarvolen({ page })).then((module) => {
     M = module;
     shown.module = M;
     buildMenus();
     const seed = Number(params.get('seed')) >>> 0;
-    if (!M._web_start(params.has('seed') ? 1 : 0, seed, params.get('clock') === 'frames' ? 1 : 0)) {
+    const threads = Math.min(wanted, M._web_thread_limit());
+    if (!M._web_start(params.has('seed') ? 1 : 0, seed, params.get('clock') === 'frames' ? 1 : 0, threads)) {
       fail('not enough memory for the simulation');
       return;
     }
+    shown.threads = M._web_threads();
     for (const id of menuItems.keys()) menuChanged(id);
     $('speed').textContent = 'Running';
     paint();
     $('terrain-window').focus({ preventScroll: true });
     shown.ready = true;
     requestAnimationFrame(tick);
-  }, fail);
+  }).catch(fail);
 })();

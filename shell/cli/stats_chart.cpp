@@ -7,6 +7,7 @@
 
 #if TARVOLEN_HAVE_CAIRO
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #endif
 
 std::vector<chart_rate_span> chart_rates(const std::vector<stats_row>& rows) {
@@ -247,6 +248,10 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
     out.clear();
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
     cairo_surface_destroy(surface);
+    // The font caches and fontconfig's set-up go too: a chart is drawn once,
+    // at the end of a run, and nothing is left for a leak checker to find.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
         return false;

@@ -32,7 +32,7 @@ using pool_clock = std::chrono::steady_clock;
 // tens of microseconds per thread), short enough to cost little when no
 // range follows. A worker watches only while calls have been coming within
 // this time; after a longer wait it goes straight to sleep the next time.
-constexpr auto spin_time = std::chrono::microseconds(100);
+constexpr auto spin_time = std::chrono::microseconds(50);
 
 // Stack of each worker. Jobs are leaf work of the cycle and the frame (the
 // deepest, a terrain strip, keeps 64 KiB of rows); the sanitizers' larger

@@ -126,6 +126,32 @@ expect "Hide Map relabels" 'item 40024 "Show Map"'
 set_mark; key alt+c $(down 7) Return
 expect "Show Map relabels" 'item 40024 "Hide Map"'
 
+set_mark; key alt+c $(down 6) Return
+expect "Hide Terrain hides the terrain window" 'item 40023 "Show Terrain"'
+sleep 0.3
+[ "$(windows_titled 'Tarvolen: Terrain')" = 0 ] && pass "the terrain window hidden by the menu" ||
+  fail "the terrain window hidden by the menu"
+set_mark; key alt+c $(down 6) Return
+expect "Show Terrain shows it again" 'item 40023 "Hide Terrain"'
+await_window 'Tarvolen: Terrain' && pass "the terrain window back" || fail "the terrain window back"
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+
+# The pointer and the keys reach the control input with the window's own
+# coordinates and codes: Ctrl adds 2048 to an arrow and sends nothing itself.
+set_mark; xdotool mousemove $((map_x + 40)) $((map_y + 50)) click 1
+expect "a press on the map at its client point" 'press 40,50 window 2$'
+set_mark; key Right; expect "an arrow in the map window" 'key 29 window 2$'
+set_mark; key ctrl+Up; expect "Ctrl with an arrow" 'key 2078 window 2$'
+set_mark; key ctrl; expect_none "Ctrl alone sends nothing" 'key '
+set_mark; xdotool mousemove $((terrain_x + 256)) $((terrain_y + 100)) click 1
+expect "a press in the terrain window" 'press 256,100 window 1$'
+set_mark; key Left; expect "an arrow in the terrain window" 'key 28 window 1$'
+set_mark; xdotool mousemove $((terrain_x + 300)) $((terrain_y + 40)) keydown ctrl click 1 keyup ctrl
+expect "a Ctrl press in the terrain window" 'press 300,40 window 1$'
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+
 # Pause stops the clock: two saves while paused hold the same world.
 set_mark; key alt+c p; expect "Pause checks" 'item 40017 "&Pause" checked'
 world=$files/world

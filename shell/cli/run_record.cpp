@@ -1,8 +1,8 @@
 // The records a run keeps as the world runs, and their files at the end.
 #include "shell/cli/run_record.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The records a run keeps as the world runs, and their files at the end.
 #include "shell/cli/run_record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -69,6 +70,7 @@ bool rows_wanted(const runner_options& options) { return !options.stats_path.emp
 // list takes no more lines; the overflow line in its last slot says more came.
 void show_new_errors(runner_state& state, std::uint64_t step, bool frames) {
     const error_list& errors = error_list_get();
+    if (state.errors_shown < errors.error_count) progress_clear(state.bar);
     for (; state.errors_shown < errors.error_count; ++state.errors_shown)
         std::fprintf(stderr, "tarvolen-cli: %s %" PRIu64 ": %s\n", step_unit(frames), step,
                      errors.error_lines[state.errors_shown]);
@@ -89,6 +91,12 @@ int record_open(const runner_options& options, runner_state& state) {
     state.births_before = group.births;
     state.deaths_before = group.deaths;
     stats_start(state.counter, group);
+    // The chart's rows are kept from the start on; room for a run's worth (up
+    // to a bound) is taken now rather than row by row.
+    if (!options.plot_path.empty()) {
+        const std::uint64_t steps = options.frames.frames ? options.frames.frames : options.cycles;
+        state.rows.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(steps / options.every + 2, 1u << 16)));
+    }
     error_add(nullptr);
     state.ran = true;
     state.started = std::chrono::steady_clock::now();
@@ -106,6 +114,7 @@ int record_step(const runner_options& options, runner_state& state, std::uint64_
     if (state.script_loaded && !loaded_script) {
         state.script_loaded = false;
         state.script_failed_in = step;
+        progress_clear(state.bar);
         report(options.script_path, std::string("the script failed in ") + step_unit(frames) + " " +
                                         std::to_string(step) + "; the beings go on with their built-in behaviour");
     }

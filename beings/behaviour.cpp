@@ -8,6 +8,7 @@
 
 #include "beings/birth.h"
 #include "beings/brain.h"
+#include "beings/brain_lanes.h"
 #include "core/arith.h"
 #include "core/line_walk.h"
 #include "core/sine_table.h"
@@ -168,12 +169,18 @@ std::array<partner_search, search_table_slots> search_table{};
 // thread so that the pool evens out beings with costlier searches, but each
 // worth a thread's time: a search looks at every being, a few nanoseconds
 // each, so a range gets about this many seeker-candidate pairs, and a small
-// world's searches stay on the calling thread.
+// world's searches stay on the calling thread. There are no more ranges than
+// the brain pass that follows has pieces of work (a group of 16 brains each,
+// and the rest of the cycle), so that both call the same threads, which are
+// then watching for work: waking a sleeping thread costs the caller several
+// microseconds and the thread tens before it runs.
 constexpr std::uint32_t search_jobs_max = 32;
 constexpr std::uint32_t search_pairs_per_job = 1024;
 
 std::uint32_t search_jobs(std::uint32_t beings) noexcept {
-    const std::uint32_t jobs = beings * beings / search_pairs_per_job;
+    const std::uint32_t brain_pieces = (beings + brain_lanes - 1) / brain_lanes + 1;
+    std::uint32_t jobs = beings * beings / search_pairs_per_job;
+    if (jobs > brain_pieces) jobs = brain_pieces;
     return jobs < 1 ? 1 : jobs > search_jobs_max ? search_jobs_max : jobs;
 }
 

@@ -1,5 +1,5 @@
 // Many worlds at once, as a sweep of seeds runs them: K independent worlds
-// (K = the machine's cores) side by side, K processes of one thread each,
+// (K = the cores the process may use, the default thread count) side by side, K processes of one thread each,
 // against the same K worlds one after another, one process at a time on
 // every thread. Each world is its own process in both: a first start from
 // its seed, then its cycles, as a run of the headless runner makes it. The
@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "beings/birth.h"
@@ -98,10 +97,7 @@ std::uint64_t finish_world(child_world child) {
     return std::strtoull(text, nullptr, 10);
 }
 
-std::uint32_t cores() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
-}
+std::uint32_t cores() { return sim_threads_default(); }
 
 void report(benchmark::State& state, double being_cycles) {
     state.counters["worlds"] = cores();

@@ -11,10 +11,16 @@ set(CMAKE_RC_COMPILER  ${MINGW_TRIPLE}-windres)
 # TARVOLEN_WINDOWS_LIBS: the folder tools/windows-libs made (libpng, CLI11).
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARVOLEN_WINDOWS_LIBS)
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${TARVOLEN_WINDOWS_LIBS})
+# pkg-config must not offer the Linux libraries (GTK, cairo) to a Windows build.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${MINGW_TRIPLE}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
 # Static programs: zlib's archive, not its DLL's import library.
 set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# std::atomic<T>::wait through Windows' WaitOnAddress (see the header; the
+# top level links its library, synchronization).
+set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/mingw-atomic-wait.h")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)

@@ -15,6 +15,12 @@
 #include <sys/mman.h>
 #define TARVOLEN_POOL_PTHREADS 1
 #endif
+#if defined(__linux__)
+#include <sched.h>
+
+#include <fstream>
+#include <string>
+#endif
 
 namespace {
 
@@ -26,7 +32,7 @@ using pool_clock = std::chrono::steady_clock;
 // tens of microseconds per thread), short enough to cost little when no
 // range follows. A worker watches only while calls have been coming within
 // this time; after a longer wait it goes straight to sleep the next time.
-constexpr auto spin_time = std::chrono::microseconds(100);
+constexpr auto spin_time = std::chrono::microseconds(50);
 
 // Stack of each worker. Jobs are leaf work of the cycle and the frame (the
 // deepest, a terrain strip, keeps 64 KiB of rows); the sanitizers' larger
@@ -56,10 +62,10 @@ bool spin_until(Ready ready) noexcept {
     for (std::uint32_t k = 1;; ++k) {
         if (ready()) return true;
         cpu_relax();
-        if (k % 64 == 0) {
-            if (pool_clock::now() > until) return false;
-            std::this_thread::yield();  // a thread with real work may need this core
-        }
+        // No yield: on a busy machine it hands the core to another program
+        // for its whole time slice, and the call is then missed by far more
+        // than the watch costs.
+        if (k % 64 == 0 && pool_clock::now() > until) return false;
     }
 }
 
@@ -252,8 +258,60 @@ void make_pool(pool_state& p, std::uint32_t threads) noexcept {
 
 }  // namespace
 
+namespace {
+
+#if defined(__linux__)
+// The cores this process may run on (`taskset`, a container's cpuset), or 0
+// when that cannot be told.
+std::uint32_t cores_allowed() noexcept {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    return static_cast<std::uint32_t>(CPU_COUNT(&allowed));
+}
+
+// The cores' worth of time the process's control groups grant it (a
+// container's CPU quota: "quota period" in cpu.max, at each level up to the
+// root), rounded up; 0 when no level sets one or it cannot be read.
+std::uint32_t cores_granted() noexcept {
+    try {
+        std::ifstream own("/proc/self/cgroup");
+        std::string line;
+        std::string path;
+        while (std::getline(own, line))
+            if (line.rfind("0::", 0) == 0) path = line.substr(3);
+        if (path.empty()) return 0;
+        std::uint32_t granted = 0;
+        for (;;) {
+            std::ifstream limit("/sys/fs/cgroup" + path + "/cpu.max");
+            std::string quota;
+            unsigned long long period = 0;
+            if (limit >> quota >> period && quota != "max" && period > 0) {
+                const unsigned long long cores = (std::stoull(quota) + period - 1) / period;
+                if (cores > 0 && (granted == 0 || cores < granted))
+                    granted = cores < pool_max_threads ? static_cast<std::uint32_t>(cores) : pool_max_threads;
+            }
+            if (path.empty() || path == "/") break;
+            const std::size_t cut = path.find_last_of('/');
+            path = cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
+        }
+        return granted;
+    } catch (...) {
+        return 0;
+    }
+}
+#endif
+
+}  // namespace
+
 std::uint32_t sim_threads_default() noexcept {
-    const unsigned cores = std::thread::hardware_concurrency();
+    std::uint32_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    const std::uint32_t allowed = cores_allowed();
+    if (allowed > 0 && (cores == 0 || allowed < cores)) cores = allowed;
+    const std::uint32_t granted = cores_granted();
+    if (granted > 0 && (cores == 0 || granted < cores)) cores = granted;
+#endif
     return clamp_threads(cores == 0 ? 1 : cores);
 }
 

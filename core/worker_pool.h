@@ -13,8 +13,10 @@ using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
 
 inline constexpr std::uint32_t pool_max_threads = 64;
 
-// The machine's cores (std::thread::hardware_concurrency), at least 1 and at
-// most pool_max_threads: the default of every front end.
+// The cores this process can use, at least 1 and at most pool_max_threads:
+// the machine's (std::thread::hardware_concurrency), or fewer where the
+// process is bound to some of them (taskset, a cpuset) or granted less time
+// (a control group's CPU quota). The default of every front end.
 [[nodiscard]] std::uint32_t sim_threads_default() noexcept;
 
 // Sets the number of threads that work on each range, the caller included:

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#if TARVOLEN_HAVE_CAIRO
+#include <fontconfig/fontconfig.h>
+#endif
 
 std::vector<chart_rate_span> chart_rates(const std::vector<stats_row>& rows) {
     std::vector<chart_rate_span> spans;
@@ -255,6 +258,12 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
     out.clear();
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
     cairo_surface_destroy(surface);
+    // The font caches and fontconfig's set-up go too: a chart is drawn once,
+    // at the end of a run, and nothing is left for a leak checker to find.
+    // (So a program that goes on drawing text, as the desktop program does,
+    // draws with chart_draw and never calls this.)
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
         return false;

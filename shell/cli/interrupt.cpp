@@ -1,6 +1,6 @@
 // Interrupts of a run. The handler itself is the same everywhere; installing
 // it and removing a file from it are the platform's: sigaction and unlink on
-// POSIX systems, std::signal and std::remove elsewhere.
+// POSIX systems, std::signal and DeleteFileW on Windows.
 #include "shell/cli/interrupt.h"
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include "shell/common/temp_files.h"
 
 #if defined(_WIN32)
-#include <cstdio>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -44,7 +44,11 @@ extern "C" void on_interrupt(int signal) {
 
 #if defined(_WIN32)
 
-void remove_file(const char* name) noexcept { std::remove(name); }
+// The names are UTF-8: converted on the stack, as nothing may be allocated here.
+void remove_file(const char* name) noexcept {
+    wchar_t wide[temp_file_name_max];
+    if (MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(temp_file_name_max)) > 0) DeleteFileW(wide);
+}
 
 void install(int signal, void (*handler)(int)) noexcept { std::signal(signal, handler); }
 

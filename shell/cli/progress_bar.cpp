@@ -44,6 +44,13 @@ void progress_update(progress_bar& bar, std::uint64_t done) {
     draw(bar, done, now);
 }
 
+void progress_clear(progress_bar& bar) {
+    if (!bar.shown) return;
+    std::fputs("\r\033[K", stderr);
+    bar.shown = false;
+    bar.drawn = bar.started;  // due for a redraw at once
+}
+
 void progress_finish(progress_bar& bar, std::uint64_t done) {
     if (!bar.shown) return;
     draw(bar, done, std::chrono::steady_clock::now());

@@ -19,5 +19,9 @@ void progress_start(progress_bar& bar, std::uint64_t total);
 // After cycle done of total: redraws at most five times a second.
 void progress_update(progress_bar& bar, std::uint64_t done);
 
+// Clears the bar's line when one is drawn, so a message can be printed on
+// stderr; the next update draws the bar again below it.
+void progress_clear(progress_bar& bar);
+
 // Ends the bar's line when one was drawn.
 void progress_finish(progress_bar& bar, std::uint64_t done);

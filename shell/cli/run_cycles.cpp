@@ -12,8 +12,7 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     if (options.frames.frames != 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
-    progress_bar bar;
-    progress_start(bar, options.cycles);
+    progress_start(state.bar, options.cycles);
     int status = exit_success;
     for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;
@@ -24,9 +23,9 @@ int runner_cycles(const runner_options& options, runner_state& state) {
         state.cycles_run = cycle;
         status = record_step(options, state, cycle, false);
         if (status != exit_success) break;
-        progress_update(bar, cycle);
+        progress_update(state.bar, cycle);
     }
-    progress_finish(bar, state.cycles_run);
+    progress_finish(state.bar, state.cycles_run);
     record_end(state, state.cycles_run, false, status);
     return status;
 }

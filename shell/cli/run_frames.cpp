@@ -54,8 +54,7 @@ int runner_frames(const runner_options& options, runner_state& state) {
     const frame_run_options& f = options.frames;
     if (f.frames == 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
-    progress_bar bar;
-    progress_start(bar, f.frames);
+    progress_start(state.bar, f.frames);
     int status = exit_success;
     for (std::uint64_t frame = 1; frame <= f.frames; ++frame) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;
@@ -65,9 +64,9 @@ int runner_frames(const runner_options& options, runner_state& state) {
         if (!f.paused) state.cycles_run = frame;
         status = record_step(options, state, frame, true);
         if (status != exit_success) break;
-        progress_update(bar, frame);
+        progress_update(state.bar, frame);
     }
-    progress_finish(bar, state.frames_run);
+    progress_finish(state.bar, state.frames_run);
     record_end(state, state.frames_run, true, status);
     return status;
 }

@@ -69,6 +69,7 @@ bool rows_wanted(const runner_options& options) { return !options.stats_path.emp
 // list takes no more lines; the overflow line in its last slot says more came.
 void show_new_errors(runner_state& state, std::uint64_t step, bool frames) {
     const error_list& errors = error_list_get();
+    if (state.errors_shown < errors.error_count) progress_clear(state.bar);
     for (; state.errors_shown < errors.error_count; ++state.errors_shown)
         std::fprintf(stderr, "tarvolen-cli: %s %" PRIu64 ": %s\n", step_unit(frames), step,
                      errors.error_lines[state.errors_shown]);
@@ -106,6 +107,7 @@ int record_step(const runner_options& options, runner_state& state, std::uint64_
     if (state.script_loaded && !loaded_script) {
         state.script_loaded = false;
         state.script_failed_in = step;
+        progress_clear(state.bar);
         report(options.script_path, std::string("the script failed in ") + step_unit(frames) + " " +
                                         std::to_string(step) + "; the beings go on with their built-in behaviour");
     }

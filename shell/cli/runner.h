@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/cli/progress_bar.h"
 #include "shell/cli/runner_options.h"
 #include "shell/cli/staged_file.h"
 #include "stats/world_stats.h"
@@ -39,6 +40,7 @@ struct runner_state {
     std::uint64_t births_before = 0;   // the group's totals when the run began
     std::uint64_t deaths_before = 0;
     std::chrono::steady_clock::time_point started;
+    progress_bar bar;                  // on a terminal, below the run's messages
     double seconds = 0;                // the cycles' or frames' time
     std::uint64_t script_failed_in = 0;  // the cycle (or frame) the script failed in, 0 for none
     int stopped_by = 0;                // the interrupt's signal, 0 for none

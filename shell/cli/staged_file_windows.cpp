@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shell/common/temp_files.h"
 #include "shell/common/windows_files.h"
 #include "shell/common/windows_text.h"
 
@@ -37,6 +38,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
     }
     file.target = path;
     file.temp = utf8_text(temp);
+    file.noted = temp_file_note(file.temp.c_str());
     return true;
 }
 
@@ -63,6 +65,8 @@ bool staged_commit(staged_file& file, std::string& error) {
         ok = false;
     }
     if (!ok) DeleteFileW(temp.c_str());
+    temp_file_forget(file.noted);
+    file.noted = -1;
     file.temp.clear();
     return ok;
 }
@@ -72,5 +76,7 @@ void staged_abandon(staged_file& file) {
     std::fclose(file.stream);
     file.stream = nullptr;
     DeleteFileW(wide_text(file.temp).c_str());
+    temp_file_forget(file.noted);
+    file.noted = -1;
     file.temp.clear();
 }

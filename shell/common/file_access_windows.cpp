@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/temp_files.h"
 #include "shell/common/windows_files.h"
 #include "shell/common/windows_text.h"
 
@@ -177,13 +178,18 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
         return file_failed(cause, message_invalid_handle, ENOMEM);
     }
     if (file == INVALID_HANDLE_VALUE) return file_failed(cause, message_invalid_handle, errno);
+    int noted = -1;  // removed should an interrupt end the program
+    try {
+        noted = temp_file_note(utf8_text(temp).c_str());
+    } catch (...) {
+    }
     int error = 0;
     if (!write_all(file, bytes, length) || !FlushFileBuffers(file)) error = reason_of(GetLastError());
     if (!CloseHandle(file) && !error) error = reason_of(GetLastError());
     if (!error && !windows_replace(temp, target)) error = errno;
-    if (!error) return nullptr;
-    DeleteFileW(temp.c_str());
-    return file_failed(cause, message_write, error);
+    if (error) DeleteFileW(temp.c_str());
+    temp_file_forget(noted);
+    return error ? file_failed(cause, message_write, error) : nullptr;
 }
 
 bool file_present(const std::string& path) noexcept {

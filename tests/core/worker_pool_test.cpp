@@ -124,3 +124,35 @@ TEST(WorkerPool, BackToBackRangesOfChangingSizesRunEachJobOnce) {
 }
 
 }  // namespace
+
+#if defined(__linux__)
+#include <sched.h>
+
+namespace {
+
+// The default follows the cores the process may run on: bound to one core
+// (as by `taskset -c 0`) it is one thread, bound to two at most two.
+TEST(WorkerPool, DefaultFollowsTheCoresAllowed) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) allowed.push_back(c);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_LE(sim_threads_default(), allowed.size());
+    for (const std::size_t bound : {std::size_t{1}, std::size_t{2}}) {
+        if (bound > allowed.size()) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t k = 0; k < bound; ++k) CPU_SET(allowed[k], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        const std::uint32_t threads = sim_threads_default();
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_GE(threads, 1u);
+        EXPECT_LE(threads, bound) << "bound to " << bound << " cores";
+    }
+}
+
+}  // namespace
+#endif

@@ -3,6 +3,8 @@
 // the CSV text in any locale, and the history ring.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/sim_init.h"
+#include "files/sim_file.h"
 #include "stats/stats_history.h"
 #include "stats/world_stats.h"
 
@@ -172,19 +175,25 @@ TEST(StatsCsv, LongestRowFits) {
     EXPECT_LT(csv(row).size(), stats_csv_row_max);
 }
 
-// A whole world: every row's population is the row before's plus its births
-// less its deaths, and the cycle's own counts agree.
+// A whole world, the crowd of examples/crowd.tvl, where births come at once:
+// every row's population is the row before's plus its
+// births less its deaths, and the cycle's own counts agree.
 TEST(StatsWorld, PopulationMovesByTheBirthsAndDeaths) {
+    std::ifstream file(std::string(TARVOLEN_SOURCE_DIR) + "/examples/crowd.tvl", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
     ASSERT_NE(sim_init(2, 1234, arena_land_offset, arena_scratch_offset), nullptr);
     sim_group& group = sim_group_get();
+    ASSERT_EQ(sim_file_read(group, reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())), 0);
+    ASSERT_NE(sim_init(0, 0, arena_land_offset, arena_scratch_offset), nullptr);
     stats_counter counter;
     stats_start(counter, group);
     stats_row before = stats_take(counter, group, 0);
     EXPECT_EQ(before.births, 0u);
     std::uint64_t births = 0, deaths = 0;
-    for (std::uint64_t cycle = 1; cycle <= 2880; ++cycle) {
+    for (std::uint64_t cycle = 1; cycle <= 240; ++cycle) {
         sim_cycle(group);
-        if (cycle % 60 != 0) continue;
+        if (cycle % 20 != 0) continue;
         const stats_row row = stats_take(counter, group, cycle);
         EXPECT_EQ(row.beings, before.beings + row.births - row.deaths) << "cycle " << cycle;
         EXPECT_EQ(row.beings, group.number_beings);
@@ -195,7 +204,8 @@ TEST(StatsWorld, PopulationMovesByTheBirthsAndDeaths) {
         deaths += row.deaths;
         before = row;
     }
-    EXPECT_GT(births + deaths, 0u) << "a world of two days with neither births nor deaths tests nothing";
+    EXPECT_GT(births, 100u);
+    EXPECT_EQ(before.beings, 37u + births - deaths);
     arena_release();
 }
 

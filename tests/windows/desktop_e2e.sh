@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# End-to-end test of tarvolen.exe under Wine on a virtual X server: both
+# windows with their titles and client sizes, every menu item through the
+# keyboard (check marks, labels and greyed items), Save As with the suffix and
+# the replace questions, the saved world opened again and its map compared
+# with the Linux runner's picture of that file (palette and row order), a
+# script, a junk file's message, Pause stopping the clock, About, closing the
+# terrain window, and Exit with status 0. The program reports each event it
+# handles on stdout; screenshots of the steps are left in OUT_DIR.
+#
+# usage: desktop_e2e.sh WINE_RUN PROGRAM LINUX_CLI SOURCE_DIR OUT_DIR
+# Exit status 0 passed, 77 skipped (no X server), other failed.
+set -uo pipefail
+wine_run=$(realpath "$1") program=$(realpath "$2") linux_cli=$(realpath "$3") source=$(realpath "$4") out=$5
+skip=77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && [ -x /usr/bin/import ] ||
+  { echo "SKIP: needs Xvfb, xdotool and ImageMagick"; exit $skip; }
+import=/usr/bin/import convert=/usr/bin/convert compare=/usr/bin/compare
+
+work=$(mktemp -d /tmp/tarvolen-win-e2e-XXXXXX)
+rm -rf "$out" && mkdir -p "$out"
+xvfb_pid= app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit $skip; }
+export DISPLAY=:$(head -n 1 "$work/display")
+# A prefix of the test's own, made now that the display is there.
+export TARVOLEN_WINE_PREFIX=$work/prefix
+"$wine_run" cmd /c exit >/dev/null 2>&1
+
+files=$work/files
+mkdir -p "$files"
+cp "$source/examples/grass.tvs" "$files/grass.tvs"
+printf 'sim{ this is not a world\n' >"$files/junk.tvl"
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok   $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL $*"; }
+shot() { "$import" -window root "$out/$1.png" 2>/dev/null; }
+log=$work/out.log
+lines() { tr -d '\r' <"$log"; }
+mark=0
+# Waits up to 5 s for a line matching the pattern after the last mark.
+await() {
+  for _ in $(seq 100); do
+    lines | tail -n +"$((mark + 1))" | grep -qE -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+set_mark() { mark=$(lines | wc -l); }
+expect() {  # name, pattern
+  if await "$2"; then pass "$1"; else fail "$1 (no line like: $2)"; fi
+}
+expect_none() {  # name, pattern: must not appear within half a second
+  sleep 0.5
+  if lines | tail -n +"$((mark + 1))" | grep -qE -- "$2"; then fail "$1 (unexpected: $2)"; else pass "$1"; fi
+}
+windows_titled() { xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null | wc -l; }
+await_window() {  # title, count
+  for _ in $(seq 100); do [ "$(windows_titled "$1")" -ge "${2:-1}" ] && return 0; sleep 0.05; done
+  return 1
+}
+key() { xdotool key --delay 60 "$@"; sleep 0.15; }
+# Types a path into the file dialog that is opening, and confirms it.
+dialog_path() {
+  await_window "$1" || { fail "no window \"$1\""; return 1; }
+  sleep 0.3
+  xdotool type --delay 5 "$(winpath "$2")"
+  key Return
+}
+
+setsid "$wine_run" "$program" >"$log" 2>"$work/err.log" </dev/null &
+app=$!
+await '^tarvolen: ready ' || { echo "FAIL: the program did not start"; cat "$work/err.log"; exit 1; }
+read -r _ _ _ map_at map_size _ terrain_at terrain_size < <(lines | grep '^tarvolen: ready ')
+[ "$map_size" = 256x256 ] && [ "$terrain_size" = 512x512 ] && pass "client sizes $map_size and $terrain_size" ||
+  fail "client sizes $map_size and $terrain_size"
+[ "$(windows_titled 'Tarvolen: Map')" = 1 ] && [ "$(windows_titled 'Tarvolen: Terrain')" = 1 ] &&
+  pass "both windows with their titles" || fail "both windows with their titles"
+map_x=${map_at%,*} map_y=${map_at#*,} terrain_x=${terrain_at%,*} terrain_y=${terrain_at#*,}
+sleep 0.5
+shot start
+# Keys go to the active window: make it the map window by its caption.
+map_window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tarvolen: Map$')
+terrain_window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tarvolen: Terrain$')
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+
+# Greyed items send nothing: "&Save" and "&Close" at start.
+set_mark; key alt+f s; expect_none "greyed Save sends nothing" 'command 40105'
+set_mark; key alt+f c; expect_none "greyed Close sends nothing" 'command 40104'
+# The Edit items are wired up and do nothing.
+for item in u:40256 t:40257 c:40258 p:40259 l:40260; do
+  set_mark; key alt+e "${item%%:*}"; expect "Edit item ${item#*:}" "command ${item#*:}\$"
+done
+# Control: the check items show their flags; the ape items go to the control input.
+set_mark; key alt+c t; expect "Timed checks" 'item 40018 "&Timed" checked'
+set_mark; key alt+c t; expect "Timed unchecks" 'item 40018 "&Timed" unchecked'
+set_mark; key alt+c w; expect "No Weather checks" 'item 40025 "No &Weather" checked'
+key alt+c; sleep 0.3; shot control-menu; key Escape Escape
+set_mark; key alt+c w; expect "No Weather unchecks" 'item 40025 "No &Weather" unchecked'
+set_mark; key alt+c n; expect "Next Ape" 'command 40020$'
+set_mark; key alt+c r; expect "Previous Ape" 'command 40019$'
+# The visibility items have no mnemonic: reached with the arrow keys from
+# the first item, which the menu opens on (separators are passed over).
+down() { for _ in $(seq "$1"); do printf 'Down '; done; }
+set_mark; key alt+c $(down 5) Return
+expect "Hide Brain by the arrow keys" 'item 40022 "Show Brain"'
+set_mark; key alt+c $(down 5) Return
+expect "Show Brain again" 'item 40022 "Hide Brain"'
+set_mark; key alt+c $(down 7) Return
+expect "Hide Map relabels" 'item 40024 "Show Map"'
+[ "$(windows_titled 'Tarvolen: Map')" = 1 ] && pass "the map window stays" || fail "the map window stays"
+set_mark; key alt+c $(down 7) Return
+expect "Show Map relabels" 'item 40024 "Hide Map"'
+
+set_mark; key alt+c $(down 6) Return
+expect "Hide Terrain hides the terrain window" 'item 40023 "Show Terrain"'
+sleep 0.3
+[ "$(windows_titled 'Tarvolen: Terrain')" = 0 ] && pass "the terrain window hidden by the menu" ||
+  fail "the terrain window hidden by the menu"
+set_mark; key alt+c $(down 6) Return
+expect "Show Terrain shows it again" 'item 40023 "Hide Terrain"'
+await_window 'Tarvolen: Terrain' && pass "the terrain window back" || fail "the terrain window back"
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+
+# The pointer and the keys reach the control input with the window's own
+# coordinates and codes: Ctrl adds 2048 to an arrow and sends nothing itself.
+set_mark; xdotool mousemove $((map_x + 40)) $((map_y + 50)) click 1
+expect "a press on the map at its client point" 'press 40,50 window 2$'
+set_mark; key Right; expect "an arrow in the map window" 'key 29 window 2$'
+set_mark; key ctrl+Up; expect "Ctrl with an arrow" 'key 2078 window 2$'
+set_mark; key ctrl; expect_none "Ctrl alone sends nothing" 'key '
+set_mark; xdotool mousemove $((terrain_x + 256)) $((terrain_y + 100)) click 1
+expect "a press in the terrain window" 'press 256,100 window 1$'
+set_mark; key Left; expect "an arrow in the terrain window" 'key 28 window 1$'
+set_mark; xdotool mousemove $((terrain_x + 300)) $((terrain_y + 40)) keydown ctrl click 1 keyup ctrl
+expect "a Ctrl press in the terrain window" 'press 300,40 window 1$'
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+
+# Pause stops the clock: two saves while paused hold the same world.
+set_mark; key alt+c p; expect "Pause checks" 'item 40017 "&Pause" checked'
+world=$files/world
+set_mark; key alt+f a
+dialog_path "Tarvolen File Save..." "$world"
+expect "Save As receives the suffix" "save dialog: chosen .*world\$"
+await 'item 40105 "&Save" unchecked enabled' && pass "Save enabled after Save As" || fail "Save enabled after Save As"
+sleep 0.3
+[ -s "$world.tvl" ] && [ ! -e "$world" ] && pass "world.tvl written" || fail "world.tvl written"
+cp "$world.tvl" "$work/first.tvl"
+sleep 0.6
+set_mark; key alt+f s; expect "Save" 'command 40105$'
+sleep 0.3
+cmp -s "$world.tvl" "$work/first.tvl" && pass "Pause stops the clock" || fail "Pause stops the clock"
+# The replace question for the name that receives the suffix, declined:
+# back in the dialog, which is then cancelled; the file stays.
+set_mark; key alt+f a
+dialog_path "Tarvolen File Save..." "$world"
+expect "asks before replacing world.tvl" 'question: "world.tvl" already exists'
+await_window "Tarvolen File Replace" && sleep 0.3 && shot replace-question
+key n
+expect "declining returns to the dialog" 'save dialog'
+await_window "Tarvolen File Save..." && sleep 0.3
+key Escape
+expect "the dialog cancelled" 'save dialog: cancelled'
+# The question for the exact name, accepted.
+set_mark; key alt+c p; expect "Pause resumes" 'item 40017 "&Pause" unchecked'
+sleep 0.5
+set_mark; key alt+f a
+dialog_path "Tarvolen File Save..." "$world.tvl"
+expect "asks before replacing the chosen name" 'question: "world.tvl" already exists'
+await_window "Tarvolen File Replace" && sleep 0.2
+key y
+expect "replacing goes on" 'answer: replace'
+sleep 0.3
+cmp -s "$world.tvl" "$work/first.tvl" && fail "the world moved on and was saved" || pass "the world moved on and was saved"
+
+# Opening the saved world: paused, its map is the one the Linux runner
+# draws for that file (palette colours and row order), but for the pulsing
+# marks of the beings.
+set_mark; key alt+c p; expect "Pause for the picture" 'item 40017 "&Pause" checked'
+set_mark; key alt+f o
+dialog_path "Tarvolen File Open..." "$world.tvl"
+expect "Open" 'open dialog: chosen'
+sleep 0.6
+shot opened
+"$convert" "$out/opened.png" -crop "256x256+$map_x+$map_y" +repage "$out/map-window.png"
+"$linux_cli" --seed 1 --open "$world.tvl" --frames 1 --paused --map-png "$work/runner-map.png" >/dev/null 2>&1
+"$convert" "$work/runner-map.png" -type TrueColor "$out/map-runner.png"
+differ=$("$compare" -metric AE "$out/map-window.png" "$out/map-runner.png" null: 2>&1 | cut -d' ' -f1)
+flipped=$("$convert" "$out/map-runner.png" -flip png:- | "$compare" -metric AE "$out/map-window.png" - null: 2>&1 | cut -d' ' -f1)
+echo "     map pixels differing from the runner's: $differ (flipped: $flipped)"
+[ "${differ%.*}" -lt 1500 ] 2>/dev/null && pass "the opened world's map is the runner's" ||
+  fail "the opened world's map is the runner's ($differ pixels differ)"
+
+# A script from the examples loads without a message; a junk file gives one.
+set_mark; key alt+f $(down 2) Return
+dialog_path "Tarvolen File Open..." "$files/grass.tvs"
+expect "Open Script by the arrow keys" 'command 40103$'
+expect_none "the script loads" 'message:'
+set_mark; key alt+f o
+dialog_path "Tarvolen File Open..." "$files/junk.tvl"
+expect "a junk file's message" 'message: File processing failed'
+await_window "Tarvolen File Error" && sleep 0.3 && shot junk-message
+key Return
+sleep 0.3
+[ "$(windows_titled 'Tarvolen File Error')" = 0 ] && pass "the message box closes" || fail "the message box closes"
+
+# About: the about screen over the terrain view (its square cleared to the
+# first palette colour, the lines drawn over it).
+set_mark; key alt+h a; expect "About" 'command 40255$'
+sleep 0.5
+shot about
+"$convert" "$out/about.png" -crop "256x256+$((terrain_x + 128))+$((terrain_y + 128))" +repage "$work/about.png"
+background=$("$convert" "$work/about.png" -format '%[pixel:p{2,2}]' info:)
+share=$("$convert" "$work/about.png" -fill black -opaque "$background" -fill white +opaque black \
+  -format '%[fx:int(100*(1-mean))]' info:)
+[ "${share:-0}" -ge 80 ] && pass "the about screen ($share% background)" || fail "the about screen ($share% background)"
+
+# New makes a new world and greys Save again.
+set_mark; key alt+f n; expect "New greys Save" 'item 40105 "&Save" unchecked greyed'
+
+# Closing the terrain window hides it.
+xdotool mousemove --window "$terrain_window" 200 10 click 1
+sleep 0.3
+set_mark; key alt+F4
+expect "closing the terrain window" 'close window 1'
+sleep 0.3
+[ "$(windows_titled 'Tarvolen: Terrain')" = 0 ] && pass "the terrain window is hidden" ||
+  fail "the terrain window is hidden"
+expect "its item says Show" 'item 40023 "Show Terrain"'
+shot terrain-closed
+
+# Exit ends the program with status 0.
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+set_mark; key alt+f x
+status=
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+wait "$app"; status=$?
+app=
+[ "$status" = 0 ] && pass "Exit with status 0" || fail "Exit with status $status"
+expect "the closing line" '^tarvolen: done frames [0-9]+'
+cp "$log" "$out/events.log"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -30,7 +30,6 @@ constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows 
 constexpr const wchar_t* class_name = L"Tarvolen";
 constexpr UINT_PTR frame_timer = 1;
 constexpr UINT display_interval_ms = 16;     // one display frame, near enough
-constexpr UINT still_interval_ms = 250;      // a still world with nobody at it: the marks' pulse only
 constexpr LONGLONG lively_ms = 500;
 constexpr LONGLONG queue_slice_us = 2000;    // frames between two looks at the message queue          // after an input, the still world is redrawn at the display's pace
 constexpr DWORD file_name_chars = 32768;     // the longest path the wide calls take
@@ -142,19 +141,21 @@ void invalidate_windows() {
 // The frame timer runs while the world stands still (paused, a dialog open)
 // and while a menu or dialog runs its own message loop. A still world is
 // redrawn at the display's pace while someone is at it (a key, a press, a
-// command within the last half second, or the button held) and four times
-// a second otherwise, which keeps the marks pulsing at little cost. While the
-// world advances, the message loop runs frames itself.
+// command within the last half second, or the button held) and a few times
+// a second otherwise, which keeps the marks pulsing at little cost; its
+// frames then run on the main thread alone. While the world advances, the
+// message loop runs frames itself, on every core.
 UINT frame_interval() {
     const frame_pace pace = shell_frame_pace(shell.state);
     if (pace == frame_pace::none) return 0;
     if (pace == frame_pace::full) return shell.modal_depth > 0 ? display_interval_ms : 0;
     const bool lively = shell.state.button_window != slot_none ||
                         counter_now() - shell.last_input < shell.counter_rate.QuadPart * lively_ms / 1000;
-    return lively ? display_interval_ms : still_interval_ms;
+    return lively ? display_interval_ms : still_frame_interval_ms;
 }
 
 void schedule_frames() {
+    shell_pace_threads(shell.state, shell_frame_pace(shell.state));
     const UINT interval = frame_interval();
     if (interval == shell.timer_interval) return;
     if (interval == 0) KillTimer(shell.map_window, frame_timer);

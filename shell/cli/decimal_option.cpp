@@ -17,7 +17,7 @@ bool decimal_within(const std::string& text, bool sign_allowed, std::int64_t min
     std::uint64_t magnitude = 0;
     const auto [stop, error] = std::from_chars(first, end, magnitude);
     if (error != std::errc() || stop != end) return false;
-    if (!negative) return magnitude <= max;
+    if (!negative) return magnitude <= max && (min <= 0 || magnitude >= static_cast<std::uint64_t>(min));
     // -magnitude >= min, with min <= 0 and without overflow.
     return min <= 0 && magnitude <= static_cast<std::uint64_t>(-(min + 1)) + 1;
 }

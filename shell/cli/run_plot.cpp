@@ -5,7 +5,7 @@
 
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
-#include "shell/cli/stats_chart.h"
+#include "shell/chart/stats_chart.h"
 #include "shell/common/file_commands.h"
 
 namespace {

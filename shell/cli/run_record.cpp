@@ -1,6 +1,7 @@
 // The records a run keeps as the world runs, and their files at the end.
 #include "shell/cli/run_record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -90,6 +91,12 @@ int record_open(const runner_options& options, runner_state& state) {
     state.births_before = group.births;
     state.deaths_before = group.deaths;
     stats_start(state.counter, group);
+    // The chart's rows are kept from the start on; room for a run's worth (up
+    // to a bound) is taken now rather than row by row.
+    if (!options.plot_path.empty()) {
+        const std::uint64_t steps = options.frames.frames ? options.frames.frames : options.cycles;
+        state.rows.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(steps / options.every + 2, 1u << 16)));
+    }
     error_add(nullptr);
     state.ran = true;
     state.started = std::chrono::steady_clock::now();

@@ -35,8 +35,7 @@ void runner_options_add(CLI::App& app, runner_options& options) {
         ->type_name("FILE.csv");
     app.add_option("--every", options.every, "Cycles between two statistics rows (default 60)")
         ->type_name("N")
-        ->check(decimal_up_to(std::numeric_limits<std::uint64_t>::max()))
-        ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+        ->check(signed_decimal(1, std::numeric_limits<std::int64_t>::max()));
     app.add_option("--plot", options.plot_path,
                    "Draw the statistics (population, births and deaths per day, mean energy) against the "
                    "days as a PNG chart")

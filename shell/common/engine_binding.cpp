@@ -11,6 +11,8 @@
 #include "interface/frame.h"
 #include "interface/interface_state.h"
 #include "script/script_host.h"
+#include "stats/stats_history.h"
+#include "stats/world_stats.h"
 
 namespace {
 
@@ -43,12 +45,30 @@ const char* error_line(std::int32_t index) {
     return error_list_get().error_lines[index];
 }
 
+// The population statistics of the world on show, for the population window:
+// the counter between rows and the latest rows (about 400 KiB, so static).
+stats_counter population_counter;
+stats_history population_rows;
+
+void statistics_start() {
+    const sim_group& group = sim_group_get();
+    stats_start(population_counter, group);
+    stats_history_clear(population_rows);
+    stats_history_add(population_rows, stats_take(population_counter, group, 0));
+}
+
+void statistics_take(std::uint64_t cycle) {
+    stats_history_add(population_rows, stats_take(population_counter, sim_group_get(), cycle));
+}
+
 const shell_engine binding{
     interface_init,  interface_frame, control_drag,     control_key,    about_screen, brain_visible,
     read_simulation, script_load,     write_simulation, engine_release, shutdown,     sim_threads_set,
-    error_count,     error_line,
+    statistics_start, statistics_take, error_count,    error_line,
 };
 
 }  // namespace
 
 const shell_engine& engine_binding() noexcept { return binding; }
+
+const stats_history& population_history() noexcept { return population_rows; }

@@ -68,8 +68,13 @@ const char* file_failed(file_cause* cause, const char* message, int system_error
     return message;
 }
 
+// Built by appending: GCC 12 takes a quoted literal added before a string
+// for an overlapping copy and warns.
 std::string replace_question(const std::string& path) {
-    return "\"" + file_name_of(path) + "\" already exists. Replace it?";
+    std::string question = "\"";
+    question += file_name_of(path);
+    question += "\" already exists. Replace it?";
+    return question;
 }
 
 std::string replace_detail(const std::string& path) {

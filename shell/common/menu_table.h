@@ -42,6 +42,9 @@ inline constexpr std::uint16_t id_hide_terrain = 40023;
 inline constexpr std::uint16_t id_hide_map = 40024;
 inline constexpr std::uint16_t id_no_weather = 40025;
 inline constexpr std::uint16_t id_about = 40255;
+// Beyond the original menus: the population window, after the last item of
+// the Control menu.
+inline constexpr std::uint16_t id_population = 40026;
 
 inline constexpr const char* menu_popups[] = {"&File", "&Edit", "&Control", "&Help"};
 inline constexpr std::size_t menu_popup_count = std::size(menu_popups);
@@ -76,6 +79,8 @@ inline constexpr menu_entry menu_table[] = {
     {2, id_hide_map, "Hide Map", menu_kind::item},
     {2, 0, nullptr, menu_kind::separator},
     {2, id_no_weather, "No &Weather", menu_kind::check},
+    {2, 0, nullptr, menu_kind::separator},
+    {2, id_population, "Pop&ulation", menu_kind::check},
     {3, id_about, "&About Tarvolen...", menu_kind::item},
 };
 inline constexpr std::size_t menu_entry_count = std::size(menu_table);

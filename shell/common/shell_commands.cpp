@@ -33,14 +33,22 @@ void set_checked(shell_state& state, std::uint16_t id, bool checked) {
     }
 }
 
+// A world made or opened: its statistics start afresh, from its cycle 0.
+void world_made(shell_state& state) {
+    state.cycles = 0;
+    if (state.screen_base) state.engine->statistics_start();
+}
+
 void command_new(shell_state& state, std::uint16_t) {
     const std::uint32_t seed = state.platform->clock_ms(state.platform->context);
     state.screen_base = state.engine->init(1, seed);
+    world_made(state);
     set_enabled(state, id_save, false);
 }
 
 void opened_world(shell_state& state) {
     state.screen_base = state.engine->init(0, 0);
+    world_made(state);
     set_enabled(state, id_save, true);
 }
 
@@ -97,6 +105,12 @@ void command_about(shell_state& state, std::uint16_t) {
 
 void command_visibility(shell_state& state, std::uint16_t id) { shell_toggle_visibility(state, id); }
 
+void command_population(shell_state& state, std::uint16_t) {
+    state.population_shown = !state.population_shown;
+    state.platform->population_visible(state.platform->context, state.population_shown);
+    set_checked(state, id_population, state.population_shown);
+}
+
 struct command_action {
     std::uint16_t id;
     void (*run)(shell_state& state, std::uint16_t id);
@@ -120,6 +134,7 @@ constexpr command_action command_actions[] = {
     {id_hide_map, command_visibility},
     {id_no_weather, command_no_weather},
     {id_about, command_about},
+    {id_population, command_population},
 };
 
 }  // namespace
@@ -138,8 +153,10 @@ void shell_start(shell_state& state, const shell_engine& engine, const shell_pla
         item.enabled = menu_table[i].kind != menu_kind::separator;
     }
     for (std::uint16_t id : {id_save, id_hide_meters, id_close}) set_enabled(state, id, false);
+    if (!platform.population_visible) set_enabled(state, id_population, false);
     state.running = true;
     state.screen_base = engine.init(2, seed);
+    world_made(state);
 }
 
 bool shell_open_world(shell_state& state, const std::string& path) noexcept {
@@ -216,6 +233,10 @@ void shell_frame(shell_state& state) noexcept {
     const std::uint8_t paused = shell_paused(state) ? 1 : 0;
     const std::uint32_t time_value = shell_time_value(state.platform->clock_ms(state.platform->context));
     state.engine->frame(state.weather_flag, paused, time_value);
+    // A frame runs a cycle exactly when it is not paused and there is a world.
+    if (paused || !state.screen_base) return;
+    ++state.cycles;
+    if (state.cycles % statistics_every == 0) state.engine->statistics_take(state.cycles);
 }
 
 frame_pace shell_frame_pace(const shell_state& state) noexcept {
@@ -270,6 +291,10 @@ void shell_button_up(shell_state& state) noexcept {
         return;
     }
     state.button_window = slot_none;
+}
+
+void shell_close_population(shell_state& state) noexcept {
+    if (state.running && state.population_shown) command_population(state, id_population);
 }
 
 void shell_close_window(shell_state& state, std::uint8_t slot) noexcept {

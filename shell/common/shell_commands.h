@@ -52,7 +52,9 @@ void shell_toggle_visibility(shell_state& state, std::uint16_t id) noexcept;
 [[nodiscard]] std::uint32_t shell_time_value(std::uint32_t milliseconds);
 
 // One frame: a held left button first (control_drag with the last pointer
-// position), then interface_frame(weather_flag, paused, time value).
+// position), then interface_frame(weather_flag, paused, time value); a frame
+// that ran a cycle counts it, and every statistics_every cycles the
+// population statistics take a row.
 void shell_frame(shell_state& state) noexcept;
 
 // How often the main loop must run frames: never once the program has ended
@@ -90,3 +92,11 @@ void shell_button_up(shell_state& state) noexcept;
 // A window's close request: the map window ends the program, the terrain
 // window is hidden as "Hide Terrain" hides it.
 void shell_close_window(shell_state& state, std::uint8_t slot) noexcept;
+
+// The population window's own close request: it is hidden and the Control
+// menu's item loses its check mark, as choosing the item again would do.
+void shell_close_population(shell_state& state) noexcept;
+
+// Cycles between two rows of the population statistics: one an hour of
+// island time.
+inline constexpr std::uint64_t statistics_every = 60;

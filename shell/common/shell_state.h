@@ -27,6 +27,11 @@ struct shell_engine {
     void (*release)(void* block);              // releases what write_simulation gave
     void (*shutdown)();                        // releases the arena and the loaded script
     void (*threads)(std::uint32_t count);      // sim_threads_set: 0 the default, 1 the calling thread alone
+    // The population statistics (stats/): begin counting afresh for a world
+    // just made or opened (its first row, at cycle 0), and take the row of
+    // the world as it stands after `cycle` cycles. Both read the world only.
+    void (*statistics_start)();
+    void (*statistics_take)(std::uint64_t cycle);
     // The error list as the terrain view shows it: the number of lines (a
     // full list's overflow line counted), and line k of them; none past the end.
     std::int32_t (*error_count)();
@@ -60,6 +65,9 @@ struct shell_platform {
     void (*quit)(void* context);
     // Milliseconds since the program started.
     std::uint32_t (*clock_ms)(void* context);
+    // Shows or hides the population window; none where the platform has
+    // none (its menu item is then disabled).
+    void (*population_visible)(void* context, bool shown) = nullptr;
 };
 
 inline constexpr std::size_t menu_label_chars = 20;  // a label buffer, 19 characters and the end
@@ -90,8 +98,10 @@ struct shell_state {
     std::string save_path;          // where "&Save" writes; empty at start
     bool terrain_shown = true;
     bool brain_shown = true;
+    bool population_shown = false;
     bool running = false;           // between shell_start and shell_finish
     std::uint32_t frame_threads = 0;  // the thread count last set for the frames (0: the default)
+    std::uint64_t cycles = 0;       // cycles the world has run since it was made or opened
     std::uint8_t* screen_base = nullptr;
     menu_item_state items[menu_entry_count] = {};
     const shell_engine* engine = nullptr;

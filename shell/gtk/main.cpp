@@ -15,6 +15,7 @@
 #include "shell/common/menu_table.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/engine_binding.h"
+#include "shell/gtk/population_window.h"
 
 namespace {
 
@@ -274,12 +275,14 @@ void quit(void*) {
     gtk_main_quit();
 }
 
+void population_visible(void*, bool shown) { population_window_show(shown); }
+
 std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>((g_get_monotonic_time() - shell.start_time) / 1000);
 }
 
-const shell_platform platform{nullptr,         open_dialog, save_dialog, message, confirm, menu_changed,
-                              terrain_visible, quit,        clock_ms};
+const shell_platform platform{nullptr,         open_dialog, save_dialog, message,  confirm,
+                              menu_changed,    terrain_visible, quit,     clock_ms, population_visible};
 
 // --- Menus and input --------------------------------------------------------
 
@@ -516,6 +519,7 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(shell.map_window), column);
     gtk_container_add(GTK_CONTAINER(shell.terrain_window), shell.terrain_area);
 
+    population_window_init([] { shell_close_population(shell.state); });
     shell_start(shell.state, engine_binding(), platform, seed);
     for (const menu_entry& entry : menu_table)
         if (entry.id) menu_changed(nullptr, entry.id);

@@ -31,7 +31,8 @@ constexpr const wchar_t* class_name = L"Tarvolen";
 constexpr UINT_PTR frame_timer = 1;
 constexpr UINT display_interval_ms = 16;     // one display frame, near enough
 constexpr UINT still_interval_ms = 250;      // a still world with nobody at it: the marks' pulse only
-constexpr LONGLONG lively_ms = 500;          // after an input, the still world is redrawn at the display's pace
+constexpr LONGLONG lively_ms = 500;
+constexpr LONGLONG queue_slice_us = 2000;    // frames between two looks at the message queue          // after an input, the still world is redrawn at the display's pace
 constexpr DWORD file_name_chars = 32768;     // the longest path the wide calls take
 
 // A bitmap information header and its 256 colours, as one block.
@@ -543,8 +544,16 @@ int main() {
             DispatchMessageW(&msg);
         }
         if (!running) break;
-        if (shell_frame_pace(shell.state) == frame_pace::full) run_free_frame();
-        else WaitMessage();
+        if (shell_frame_pace(shell.state) != frame_pace::full) {
+            WaitMessage();
+            continue;
+        }
+        // Frames for a slice of time between two looks at the queue: each
+        // look costs a round trip to the window system, which would take a
+        // good part of a frame's time if made after every frame.
+        const LONGLONG slice_end = counter_now() + shell.counter_rate.QuadPart * queue_slice_us / 1000000;
+        do run_free_frame();
+        while (counter_now() < slice_end && shell_frame_pace(shell.state) == frame_pace::full);
     }
     const LONGLONG ms = (counter_now() - started) * 1000 / shell.counter_rate.QuadPart;
     shell_finish(shell.state);

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "cli/runner_fixture.h"
-#include "shell/cli/stats_chart.h"
+#include "shell/chart/stats_chart.h"
 
 namespace {
 

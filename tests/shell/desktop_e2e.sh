@@ -460,6 +460,32 @@ sleep 0.5
 shot "$terrain" 11-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
+# --- the population window: a live chart, opened and closed from Control ----
+colour_pixels() {  # SHOT COLOUR: pixels within 8 % of the colour
+  "$convert" "$out/$1.png" -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+menu c u  # Control > Population
+population=$(find_window '^Tarvolen: Population$')
+[ -n "$population" ] || fail "Control > Population opened no window titled 'Tarvolen: Population'"
+xdotool windowmove "$population" 560 0
+sleep 1.5
+shot "$population" 12-population-a
+sleep 1
+shot "$population" 12-population-b
+n=$(colour_pixels 12-population-a '#1F59BF')
+[ "$n" -gt 100 ] || fail "the population window shows no population curve ($n pixels of its colour)"
+[ "$(pixels_differ 12-population-a 12-population-b)" -gt 0 ] || fail "the population chart did not move on"
+"$close_window" "$population" || fail "could not ask the population window to close"
+gone_window '^Tarvolen: Population$' || fail "closing the population window did not hide it"
+alive
+menu c u
+population=$(find_window '^Tarvolen: Population$')
+[ -n "$population" ] || fail "Control > Population did not bring the population window back"
+menu c u
+gone_window '^Tarvolen: Population$' || fail "Control > Population did not close the population window"
+say "ok: the population window opens with its chart moving on, closes, and opens again"
+
 # --- closing the map window ends the program with status 0 -------------------
 alive
 "$close_window" "$map" || fail "could not ask the map window to close"

@@ -55,7 +55,7 @@ TEST_F(FileCommands, OpenHandsTheWholeFileAndRebuilds) {
     put(dir / "w.tvl", text);
     choose(dialog_chosen, (dir / "w.tvl").string());
     shell_command(f.state, id_open);
-    EXPECT_EQ(f.w.calls, (std::vector<call>{{"open dialog"}, {"read", 20}, {"init", 0, 0}}));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"open dialog"}, {"read", 20}, {"init", 0, 0}, {"statistics start"}}));
     EXPECT_EQ(f.w.handled, text);
     EXPECT_EQ(f.w.dialog_flag_in_handler, 1);
     EXPECT_EQ(f.state.dialog_flag, 0);
@@ -67,7 +67,7 @@ TEST_F(FileCommands, OpenHandsTheWholeFileAndRebuilds) {
 TEST_F(FileCommands, WorldGivenAtStartOpensAsOpenDoes) {
     put(dir / "w.tvl", "sim{};");
     EXPECT_TRUE(shell_open_world(f.state, (dir / "w.tvl").string()));
-    EXPECT_EQ(f.w.calls, (std::vector<call>{{"read", 6}, {"init", 0, 0}}));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"read", 6}, {"init", 0, 0}, {"statistics start"}}));
     EXPECT_EQ(f.state.save_path, (dir / "w.tvl").string());
     EXPECT_TRUE(shell_item(f.state, id_save)->enabled);
 

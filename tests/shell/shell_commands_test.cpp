@@ -29,6 +29,7 @@ TEST(MenuTable, PopupsItemsAndOrder) {
         {2, 40017, "&Pause"}, {2, 40018, "&Timed"}, {2, 0, nullptr}, {2, 40019, "P&revious Ape"},
         {2, 40020, "&Next Ape"}, {2, 0, nullptr}, {2, 40021, "Hide Meters"}, {2, 40022, "Hide Brain"},
         {2, 40023, "Hide Terrain"}, {2, 40024, "Hide Map"}, {2, 0, nullptr}, {2, 40025, "No &Weather"},
+        {2, 0, nullptr}, {2, 40026, "Pop&ulation"},
         {3, 40255, "&About Tarvolen..."},
     };
     ASSERT_EQ(menu_entry_count, std::size(expected));
@@ -43,7 +44,7 @@ TEST(MenuTable, PopupsItemsAndOrder) {
     }
     const std::vector<std::string> popups(std::begin(menu_popups), std::end(menu_popups));
     EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Control", "&Help"}));
-    for (std::uint16_t id : {id_pause, id_timed, id_no_weather})
+    for (std::uint16_t id : {id_pause, id_timed, id_no_weather, id_population})
         EXPECT_EQ(menu_table[menu_index(id)].kind, menu_kind::check) << id;
     EXPECT_EQ(menu_index(0), -1);
     EXPECT_EQ(menu_index(40000), -1);
@@ -66,7 +67,7 @@ TEST(MenuTable, MnemonicLabels) {
 
 TEST(ShellStart, FlagsItemsAndFirstWorld) {
     fake::fixture f(0xDEADBEEF);
-    EXPECT_EQ(f.w.calls, (std::vector<call>{{"init", 2, 0xDEADBEEF}}));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"init", 2, 0xDEADBEEF}, {"statistics start"}}));
     EXPECT_EQ(f.state.screen_base, &fake::arena_byte);
     EXPECT_EQ(f.state.pause_flag, 0);
     EXPECT_EQ(f.state.timed_flag, 0);
@@ -140,7 +141,8 @@ TEST(ShellCommands, ApesNewAndExit) {
     f.w.clock = 123456;
     f.state.items[menu_index(id_save)].enabled = true;
     shell_command(f.state, id_new);
-    EXPECT_EQ(f.w.calls, (std::vector<call>{{"key", 0, 2078}, {"key", 0, 2079}, {"init", 1, 123456}}));
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"key", 0, 2078}, {"key", 0, 2079}, {"init", 1, 123456},
+                                            {"statistics start"}}));
     EXPECT_FALSE(shell_item(f.state, id_save)->enabled);
 
     shell_command(f.state, id_exit);
@@ -301,6 +303,61 @@ TEST(ShellFrame, ClickBetweenTwoFramesActsOnce) {
     shell_frame(f.state);
     EXPECT_EQ(f.w.calls, (std::vector<call>{{"drag", 0, 0, 0, 0}, {"frame", 1, 0, 0}, {"drag", 0, 0, 0, 0},
                                             {"frame", 1, 0, 0}, {"frame", 1, 0, 0}}));
+}
+
+// The population window opens and closes from its Control menu item, whose
+// check mark shows it open; its own close request does what the item does.
+// Without a population window on the platform the item is disabled.
+TEST(ShellPopulation, ItemOpensAndClosesTheWindow) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_population);
+    EXPECT_TRUE(f.state.population_shown);
+    EXPECT_TRUE(shell_item(f.state, id_population)->checked);
+    shell_command(f.state, id_population);
+    shell_command(f.state, id_population);
+    shell_close_population(f.state);
+    shell_close_population(f.state);  // already closed: nothing
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"population", 1}, {"population", 0}, {"population", 1},
+                                            {"population", 0}}));
+    EXPECT_FALSE(shell_item(f.state, id_population)->checked);
+
+    shell_platform without = fake::platform;
+    without.population_visible = nullptr;
+    shell_state state;
+    shell_start(state, fake::engine, without, 1);
+    EXPECT_FALSE(shell_item(state, id_population)->enabled);
+    f.clear();
+    shell_command(state, id_population);
+    EXPECT_TRUE(f.w.calls.empty());
+}
+
+// A row every hour of island time: every 60 frames that ran a cycle (paused
+// frames run none), counted afresh for each new or opened world.
+TEST(ShellPopulation, StatisticsEveryHourOfCycles) {
+    fake::fixture f;
+    f.clear();
+    auto run_frames = [&](int n) {
+        for (int i = 0; i < n; ++i) shell_frame(f.state);
+    };
+    auto statistics_calls = [&] {
+        std::vector<call> rows;
+        for (const call& c : f.w.calls)
+            if (c.what.rfind("statistics", 0) == 0) rows.push_back(c);
+        return rows;
+    };
+    run_frames(59);
+    f.state.pause_flag = 1;
+    run_frames(10);
+    f.state.pause_flag = 0;
+    run_frames(1);
+    run_frames(60);
+    EXPECT_EQ(statistics_calls(), (std::vector<call>{{"statistics", 60}, {"statistics", 120}}));
+    f.clear();
+    run_frames(30);
+    shell_command(f.state, id_new);
+    run_frames(60);
+    EXPECT_EQ(statistics_calls(), (std::vector<call>{{"statistics start"}, {"statistics", 60}}));
 }
 
 TEST(ShellKeys, ArrowsControlAndWindows) {

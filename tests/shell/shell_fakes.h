@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct world {
     bool terrain_visible = true;
     shell_state* state = nullptr;
 };
+
+// How a failed comparison shows a call.
+inline void PrintTo(const call& c, std::ostream* out) {
+    *out << '{' << c.what << ' ' << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.d << '}';
+}
 
 inline world* current = nullptr;
 inline std::uint8_t arena_byte = 0;
@@ -104,6 +110,8 @@ inline const shell_engine engine{
     },
     [] { ++current->shutdowns; },
     [](std::uint32_t count) { record("threads", count); },
+    [] { record("statistics start"); },
+    [](std::uint64_t cycle) { record("statistics", static_cast<std::int64_t>(cycle)); },
     [] { return static_cast<std::int32_t>(current->error_lines.size()); },
     [](std::int32_t k) -> const char* {
         if (k < 0 || k >= static_cast<std::int32_t>(current->error_lines.size())) return nullptr;
@@ -158,6 +166,7 @@ inline const shell_platform platform{
     },
     [](void*) { ++current->quits; },
     [](void*) { return current->clock; },
+    [](void*, bool shown) { record("population", shown); },
 };
 
 // A started shell over the recorders, with the start-up calls cleared.

@@ -73,11 +73,15 @@ await_window() {  # title, count
   return 1
 }
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
-# Types a path into the file dialog that is opening, and confirms it.
+# Types a path into the file dialog that is opening, and confirms it. A
+# character beyond ASCII is typed through a key mapping made for it, which
+# takes the X server and Wine a moment: such paths go slowly.
 dialog_path() {
   await_window "$1" || { fail "no window \"$1\""; return 1; }
   sleep 0.3
-  xdotool type --delay 5 "$(winpath "$2")"
+  local delay=5
+  LC_ALL=C grep -q '[^ -~]' <<<"$2" && delay=60
+  xdotool type --delay "$delay" "$(winpath "$2")"
   key Return
 }
 
@@ -189,6 +193,18 @@ expect "replacing goes on" 'answer: replace'
 sleep 0.3
 cmp -s "$world.tvl" "$work/first.tvl" && fail "the world moved on and was saved" || pass "the world moved on and was saved"
 
+# A name in any script saves and opens (wide names at every call).
+named=$files/wörld-日本
+set_mark; key alt+f a
+dialog_path "Tarvolen File Save..." "$named"
+expect "Save As with a name in any script" "save dialog: chosen .*wörld-日本\$"
+sleep 0.3
+[ -s "$named.tvl" ] && pass "saved under that name" || fail "saved under that name"
+set_mark; key alt+f o
+dialog_path "Tarvolen File Open..." "$named.tvl"
+expect "opened under that name" "open dialog: chosen .*wörld-日本.tvl\$"
+expect_none "read without a message" 'message:'
+
 # Opening the saved world: paused, its map is the one the Linux runner
 # draws for that file (palette colours and row order), but for the pulsing
 # marks of the beings.
@@ -251,8 +267,12 @@ sleep 0.3
 set_mark; key alt+f x
 status=
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-wait "$app"; status=$?
-app=
+if kill -0 "$app" 2>/dev/null; then
+  status="none (still running)"
+else
+  wait "$app"; status=$?
+  app=
+fi
 [ "$status" = 0 ] && pass "Exit with status 0" || fail "Exit with status $status"
 expect "the closing line" '^tarvolen: done frames [0-9]+'
 cp "$log" "$out/events.log"

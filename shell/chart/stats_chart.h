@@ -1,6 +1,7 @@
 // The chart of a run's statistics: the population, the births and deaths per
 // day and the mean energy against the day, drawn with cairo in two panels
-// with labelled axes and legends, encoded as a PNG file.
+// with labelled axes and legends, encoded as a PNG file or drawn on any
+// cairo surface (the desktop program's population window).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "stats/world_stats.h"
+
+#if TARVOLEN_HAVE_CAIRO
+#include <cairo.h>
+#endif
 
 inline constexpr int chart_width = 960;
 inline constexpr int chart_height = 640;
@@ -36,7 +41,16 @@ struct chart_scale {
 // True when this build can draw charts (it was built with cairo).
 [[nodiscard]] bool chart_available();
 
-// Draws rows (at least one) into a PNG file's bytes; the title goes above
-// the panels. False with a reason in error.
+#if TARVOLEN_HAVE_CAIRO
+// Draws rows (at least one) on cr over the area from (0, 0) of the given
+// size, white behind; the title goes above the panels. The panels share the
+// height as they do at chart_width x chart_height; below about 320 x 240
+// the labels crowd.
+void chart_draw(cairo_t* cr, double width, double height, const std::vector<stats_row>& rows,
+                const std::string& title);
+#endif
+
+// Draws rows (at least one) into a PNG file's bytes, chart_width x
+// chart_height; the title goes above the panels. False with a reason in error.
 bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
                   std::string& error);

@@ -1,12 +1,11 @@
 // The chart of a run's statistics, drawn with cairo.
-#include "shell/cli/stats_chart.h"
+#include "shell/chart/stats_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #if TARVOLEN_HAVE_CAIRO
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -197,8 +196,8 @@ double mean_energy(const stats_row& row) {
 
 bool chart_available() { return true; }
 
-bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
-                  std::string& error) {
+void chart_draw(cairo_t* cr, double width, double height, const std::vector<stats_row>& rows,
+                const std::string& title) {
     const std::vector<chart_rate_span> spans = chart_rates(rows);
     double most = 1, energy_most = 1;
     for (const auto& r : rows) {
@@ -208,17 +207,21 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
     for (const auto& s : spans) most = std::max({most, s.births, s.deaths});
     const chart_scale days = chart_scale_for(chart_day(rows.front()), chart_day(rows.back()), 10);
 
-    const double left = 84, right = 24, gap = 76;
-    const double plot_width = chart_width - left - right;
-    const panel upper{left, 60, plot_width, 320, days, scale_above(most, 8)};
-    const panel lower{left, upper.top + upper.height + gap, plot_width, chart_height - upper.top - upper.height - gap - 52,
-                      days, scale_above(energy_most, 4)};
+    // At the chart's own size the upper panel is 320 high and the lower 132;
+    // at other sizes they share what is left in that proportion.
+    const double left = 84, right = 24, gap = 76, top = 60, bottom = 52;
+    const double plot_width = width - left - right;
+    const double panels = height - top - gap - bottom;
+    const double upper_height = std::round(panels * 320 / 452);
+    const panel upper{left, top, plot_width, upper_height, days, scale_above(most, 8)};
+    const panel lower{left, upper.top + upper.height + gap, plot_width, panels - upper_height, days,
+                      scale_above(energy_most, 4)};
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, chart_width, chart_height);
-    cairo_t* cr = cairo_create(surface);
+    cairo_save(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
     use(cr, ink);
     cairo_set_font_size(cr, 15);
     text_at(cr, title, left, 14, 0, 0);
@@ -242,7 +245,14 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
                             {births_colour, "births per day"},
                             {deaths_colour, "deaths per day"}});
     draw_legend(cr, lower, {{energy_colour, "mean energy"}});
+    cairo_restore(cr);
+}
 
+bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
+                  std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, chart_width, chart_height);
+    cairo_t* cr = cairo_create(surface);
+    chart_draw(cr, chart_width, chart_height, rows, title);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     out.clear();
@@ -250,6 +260,8 @@ bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, 
     cairo_surface_destroy(surface);
     // The font caches and fontconfig's set-up go too: a chart is drawn once,
     // at the end of a run, and nothing is left for a leak checker to find.
+    // (So a program that goes on drawing text, as the desktop program does,
+    // draws with chart_draw and never calls this.)
     cairo_debug_reset_static_data();
     FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {

@@ -349,6 +349,18 @@ for i in 1 2 3 4 5 6; do
 done
 say "ok: six clicks without a hold each turned the selected ape"
 
+# A click on the map without a hold picks the ape nearest to it: the third
+# ape of island.tvl still stands in map cell (123, 126), below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$map")"
+menu_bar=$((HEIGHT - 256))
+shot "$terrain" 05-pick-a
+xdotool mousemove --window "$map" 123 $((126 + menu_bar)) click 1
+sleep 0.3
+shot "$terrain" 05-pick-b
+n=$(world_differ 05-pick-a 05-pick-b)
+[ "$n" -gt 0 ] || fail "a click on the map at the third ape did not select it"
+say "ok: a click on the map without a hold selected the ape under it"
+
 # A dialog opened while the button is held takes its release: the ape must
 # not go on walking by itself once the dialog is gone.
 focus "$terrain"

@@ -3,6 +3,7 @@
 // step, the process-wide mode, the hash and the six-letter signature.
 #include "beings/brain.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "beings/behaviour.h"
@@ -153,74 +154,40 @@ namespace {
 // can hold (at most 156 blocks); a larger hand-made region takes the plain path.
 constexpr std::uint32_t pass_groups_max = 16;
 
-// A being's poke, drawn in slot order: the current-grid cell and its value.
+// A being's poke: the current-grid cell and its value.
 struct brain_poke {
     std::uint16_t cell;  // 0..32767
     std::uint8_t value;
 };
 
-// What one brain pass hands to the pool: per group the lanes' triples, the
-// lanes that step and their pokes. Kept between cycles, so the pass
-// allocates nothing.
+constexpr std::uint16_t no_owner = 0xFFFF;
+
+// What one brain pass hands to the pool: the groups that hold a living
+// being's block, and for each block the slot of the being that owns it. Kept
+// between cycles, so the pass allocates nothing.
 struct pass_work {
     sim_group* group;
-    std::uint32_t steps;  // groups with a lane to step, listed in `order`
+    std::uint32_t steps;  // groups listed in `order`
     pool_job alongside;   // or null
     void* alongside_context;
     std::uint8_t order[pass_groups_max];  // the groups to step, the last group first
-    std::uint32_t masks[pass_groups_max];
-    brain_lane_triples triples[pass_groups_max];
-    brain_poke pokes[pass_groups_max][brain_lanes];
+    std::uint16_t owner[pass_groups_max * brain_lanes];  // slot owning the block, or no_owner
+    std::atomic<std::uint32_t> drawn{0};  // groups whose beings' draws are made
 };
 
 pass_work the_pass;
-std::uint8_t block_owned[pass_groups_max * brain_lanes];  // a living being refers to the block
-std::uint8_t plain_block[brain_bytes];                    // the plain path's working copy
+std::uint8_t plain_block[brain_bytes];  // the plain path's working copy
 
 bool same_triple(const std::uint16_t a[3], const std::uint16_t b[3]) noexcept {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
-
-// Job j pokes and steps the j-th group of the list (the pokes here, where
-// the group's bytes are about to be read anyway); the one after the last
-// runs the work alongside, short, for a thread left free.
-void step_group_job(void* context, std::uint32_t j) noexcept {
-    pass_work& work = *static_cast<pass_work*>(context);
-    if (j == work.steps) {
-        work.alongside(work.alongside_context, 0);
-        return;
-    }
-    const std::uint32_t g = work.order[j];
-    sim_group& group = *work.group;
-    const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
-    std::uint8_t* lanes = group.brain_region + at.group_start;
-    for (std::uint32_t lane = 0; lane < at.width; ++lane) {
-        if (!((work.masks[g] >> lane) & 1u)) continue;
-        const brain_poke poke = work.pokes[g][lane];
-        lanes[brain_lanes_offset(at.width, lane, poke.cell)] = poke.value;
-    }
-    brain_lanes_step(lanes, at.width, work.triples[g], work.masks[g]);
-}
-
-// True when every living being's block is its own, as removal keeps them,
-// and the region fits the lane pass's tables.
-bool blocks_fit_lanes(const sim_group& group) noexcept {
-    if (group.max_beings > pass_groups_max * brain_lanes) return false;
-    std::memset(block_owned, 0, group.max_beings);
-    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
-        const brain_ref block = group.beings[i].brain;
-        if (block >= group.max_beings) continue;
-        if (block_owned[block]) return false;
-        block_owned[block] = 1;
-    }
-    return true;
 }
 
 // Being i's draws of the pass, in its fixed order: its triple; nothing more
 // when the triple would change nothing; otherwise the poke's position drawn
 // from its seed (also without a brain, so the seed advances the same either
 // way) and, with a brain, the poked value. True when its block is to be
-// poked and then stepped with `triple`.
+// poked and then stepped with `triple`. Touches being i's seed alone, so the
+// draws of different beings may be made in any order, on any thread.
 bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brain_poke& poke) noexcept {
     brain_triple(group, i, triple);
     if (same_triple(triple, identity_triple)) return false;
@@ -229,6 +196,63 @@ bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brai
     if (b.brain >= group.max_beings) return false;  // no_brain
     poke.cell = static_cast<std::uint16_t>(where & grid_mask);
     poke.value = static_cast<std::uint8_t>(random16(b.seed) & 255u);
+    return true;
+}
+
+// Job j makes the draws of the beings whose blocks lie in the j-th group of
+// the list, then pokes and steps their lanes: the draws here, beside the
+// group's bytes, rather than one after the other before the pool starts.
+// The job after the last runs the work alongside, short, for a thread left
+// free, once every group's draws are made (it may change what they read,
+// and the energy step draws on the same seeds after them); every group's
+// job is taken before it, so the wait is short.
+void step_group_job(void* context, std::uint32_t j) noexcept {
+    pass_work& work = *static_cast<pass_work*>(context);
+    if (j == work.steps) {
+        while (work.drawn.load(std::memory_order_acquire) != work.steps) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        work.alongside(work.alongside_context, 0);
+        return;
+    }
+    const std::uint32_t g = work.order[j];
+    sim_group& group = *work.group;
+    const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
+    brain_lane_triples triples{};
+    brain_poke pokes[brain_lanes] = {};
+    std::uint32_t mask = 0;
+    for (std::uint32_t lane = 0; lane < at.width; ++lane) {
+        const std::uint16_t slot = work.owner[g * brain_lanes + lane];
+        std::uint16_t triple[3];
+        if (slot == no_owner || !draw_being(group, slot, triple, pokes[lane])) continue;
+        brain_lanes_set_triple(triples, lane, triple);
+        mask |= 1u << lane;
+    }
+    work.drawn.fetch_add(1, std::memory_order_release);
+    std::uint8_t* lanes = group.brain_region + at.group_start;
+    for (std::uint32_t lane = 0; lane < at.width; ++lane)
+        if ((mask >> lane) & 1u) lanes[brain_lanes_offset(at.width, lane, pokes[lane].cell)] = pokes[lane].value;
+    brain_lanes_step(lanes, at.width, triples, mask);
+}
+
+// True when every living being's block is its own, as removal keeps them,
+// and the region fits the lane pass's tables; then `owner` names each
+// block's being. `brainless` counts the living beings without a brain.
+bool blocks_fit_lanes(const sim_group& group, pass_work& work, std::uint32_t& brainless) noexcept {
+    if (group.max_beings > pass_groups_max * brain_lanes) return false;
+    brainless = 0;
+    for (std::uint32_t b = 0; b < group.max_beings; ++b) work.owner[b] = no_owner;
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+        const brain_ref block = group.beings[i].brain;
+        if (block >= group.max_beings) {
+            ++brainless;
+            continue;
+        }
+        if (work.owner[block] != no_owner) return false;
+        work.owner[block] = static_cast<std::uint16_t>(i);
+    }
     return true;
 }
 
@@ -250,36 +274,39 @@ void brain_pass_plain(sim_group& group) noexcept {
 }  // namespace
 
 void brain_pass(sim_group& group, pool_job alongside, void* alongside_context) noexcept {
-    if (!blocks_fit_lanes(group)) {
+    pass_work& work = the_pass;
+    std::uint32_t brainless = 0;
+    if (!blocks_fit_lanes(group, work, brainless)) {
         brain_pass_plain(group);
         if (alongside) alongside(alongside_context, 0);
         return;
     }
-    // Each being's draws in slot order: its triple and its poke. Then every
-    // group's pokes and stepping lanes at once; the groups are independent,
-    // so they go to the pool.
-    pass_work& work = the_pass;
+    // A being without a brain still makes its draw, here; every other
+    // being's draws, poke and step are made by its group's job. The groups
+    // are independent, so they go to the pool.
+    if (brainless > 0) {
+        for (std::uint32_t i = 0; i < group.number_beings; ++i) {
+            if (group.beings[i].brain < group.max_beings) continue;
+            std::uint16_t triple[3];
+            brain_poke poke{};
+            (void)draw_being(group, i, triple, poke);
+        }
+    }
     work.group = &group;
-    const std::uint32_t groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
     work.alongside = alongside;
     work.alongside_context = alongside_context;
-    for (std::uint32_t g = 0; g < groups; ++g) work.masks[g] = 0;
-    for (std::uint32_t i = 0; i < group.number_beings; ++i) {
-        std::uint16_t triple[3];
-        brain_poke poke{};
-        if (!draw_being(group, i, triple, poke)) continue;
-        const brain_ref block = group.beings[i].brain;
-        const std::uint32_t g = block / brain_lanes;
-        const std::uint32_t lane = block % brain_lanes;
-        brain_lanes_set_triple(work.triples[g], lane, triple);
-        work.pokes[g][lane] = poke;
-        work.masks[g] |= 1u << lane;
-    }
-    // One job per group that steps, so the pool calls no thread for a group
-    // with nothing to do. The last group first: narrower, but not quicker.
+    work.drawn.store(0, std::memory_order_relaxed);
+    // One job per group that holds a living being's block, so the pool calls
+    // no thread for a group with nothing to do. The last group first:
+    // narrower, but not quicker.
+    const std::uint32_t groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
     work.steps = 0;
-    for (std::uint32_t g = groups; g-- > 0;)
-        if (work.masks[g] != 0) work.order[work.steps++] = static_cast<std::uint8_t>(g);
+    for (std::uint32_t g = groups; g-- > 0;) {
+        bool owned = false;
+        for (std::uint32_t lane = 0; lane < brain_lanes && g * brain_lanes + lane < group.max_beings; ++lane)
+            owned = owned || work.owner[g * brain_lanes + lane] != no_owner;
+        if (owned) work.order[work.steps++] = static_cast<std::uint8_t>(g);
+    }
     pool_run(work.steps + (alongside ? 1u : 0u), step_group_job, &work);
 }
 

@@ -1,7 +1,8 @@
 // The brain pass of a real arena world (151 slots: nine groups of 16 lanes
 // and one of 7) against the rule applied one being at a time with the plain
 // brain_step: blocks moved around by removal, skip and zero triples, large
-// constants, the three modes, day and night, on one thread and on seven.
+// constants, beings without a brain, the three modes, day and night, on one
+// thread and on seven.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,6 +70,10 @@ sim_group& shuffled_full_world() {
     };
     for (std::uint32_t k = 0; k < 4; ++k)
         for (int c = 0; c < 6; ++c) g.beings[10 + 31 * k].brain_constants[c] = special[k][c];
+    // Two beings without a brain (as loaded into a slot left without one):
+    // each still draws, and the blocks they leave are stepped by no one.
+    g.beings[77].brain = no_brain;
+    g.beings[149].brain = no_brain;
     return g;
 }
 

@@ -279,6 +279,7 @@ for i in 1 2 3 4; do
   xdotool search --onlyvisible --name '^Tarvolen File Open' >/dev/null 2>&1 && { focus "$dialog"; xdotool key Return; }
   gone_window '^Tarvolen File Open' ||
     { "$import" -window root "$out/03-quick-typing.png"; fail "quick typing, round $i: the open dialog stayed open"; }
+  sleep 0.5
   alive
   no_message || fail "quick typing, round $i: the typed path was not opened whole"
 done
@@ -347,6 +348,18 @@ for i in 1 2 3 4 5 6; do
   [ "$n" -gt 0 ] || fail "click $i of 6 in the left quarter did not turn the selected ape"
 done
 say "ok: six clicks without a hold each turned the selected ape"
+
+# A click on the map without a hold picks the ape nearest to it: the third
+# ape of island.tvl still stands in map cell (123, 126), below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$map")"
+menu_bar=$((HEIGHT - 256))
+shot "$terrain" 05-pick-a
+xdotool mousemove --window "$map" 123 $((126 + menu_bar)) click 1
+sleep 0.3
+shot "$terrain" 05-pick-b
+n=$(world_differ 05-pick-a 05-pick-b)
+[ "$n" -gt 0 ] || fail "a click on the map at the third ape did not select it"
+say "ok: a click on the map without a hold selected the ape under it"
 
 # A dialog opened while the button is held takes its release: the ape must
 # not go on walking by itself once the dialog is gone.
@@ -471,11 +484,17 @@ population=$(find_window '^Tarvolen: Population$')
 xdotool windowmove "$population" 560 0
 sleep 1.5
 shot "$population" 12-population-a
-sleep 1
-shot "$population" 12-population-b
 n=$(colour_pixels 12-population-a '#1F59BF')
 [ "$n" -gt 100 ] || fail "the population window shows no population curve ($n pixels of its colour)"
-[ "$(pixels_differ 12-population-a 12-population-b)" -gt 0 ] || fail "the population chart did not move on"
+# The chart moves on as rows come (one every hour of island time); on a slow
+# machine give it up to ten seconds.
+moved=0
+for _ in $(seq 10); do
+  sleep 1
+  shot "$population" 12-population-b
+  [ "$(pixels_differ 12-population-a 12-population-b)" -gt 0 ] && { moved=1; break; }
+done
+[ "$moved" = 1 ] || fail "the population chart did not move on"
 "$close_window" "$population" || fail "could not ask the population window to close"
 gone_window '^Tarvolen: Population$' || fail "closing the population window did not hide it"
 alive

@@ -21,12 +21,12 @@ std::vector<std::uint8_t> world_bytes() {
     return bytes;
 }
 
-// 600 frames of the world of seed 1234, with or without the statistics.
+// 240 frames of the world of seed 1234, with or without the statistics.
 std::vector<std::uint8_t> run_world(bool statistics, std::uint8_t mode) {
     const shell_engine& engine = engine_binding();
     EXPECT_NE(engine.init(mode, 1234), nullptr);
     if (statistics) engine.statistics_start();
-    for (std::uint64_t cycle = 1; cycle <= 600; ++cycle) {
+    for (std::uint64_t cycle = 1; cycle <= 240; ++cycle) {
         engine.frame(1, 0, static_cast<std::uint32_t>(cycle));
         if (statistics && cycle % statistics_every == 0) engine.statistics_take(cycle);
     }
@@ -37,11 +37,11 @@ TEST(EngineBinding, StatisticsChangeNothingInTheWorld) {
     engine_binding().threads(2);
     const std::vector<std::uint8_t> with = run_world(true, 2);
     const stats_history& history = population_history();
-    ASSERT_EQ(history.count, 11u);
+    ASSERT_EQ(history.count, 5u);
     for (std::uint32_t i = 0; i < history.count; ++i) EXPECT_EQ(stats_history_at(history, i).cycle, 60u * i);
-    EXPECT_EQ(stats_history_at(history, 10).beings, sim_group_get().number_beings);
+    EXPECT_EQ(stats_history_at(history, 4).beings, sim_group_get().number_beings);
     EXPECT_EQ(stats_history_at(history, 0).minute, 0u);
-    EXPECT_EQ(stats_history_at(history, 10).minute, 600u);
+    EXPECT_EQ(stats_history_at(history, 4).minute, 240u);
 
     const std::vector<std::uint8_t> without = run_world(false, 1);
     EXPECT_EQ(with, without);

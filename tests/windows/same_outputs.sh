@@ -2,7 +2,8 @@
 # The same world on Linux and Windows: runs the Linux runner and tarvolen-cli.exe
 # under Wine on a table of runs (seeds, a script, a world file, frames, one
 # thread and several) and requires the same exit status, standard output and
-# output files byte for byte: trace, .tvl, XML, raw dumps and PNG pictures.
+# output files byte for byte: trace, .tvl, XML, raw dumps, PNG pictures and
+# the statistics CSV.
 #
 # usage: same_outputs.sh LINUX_CLI WINE_RUN WINDOWS_CLI SOURCE_DIR OUT_DIR
 set -uo pipefail
@@ -18,6 +19,7 @@ runs=(
   "other-seed|--seed 4000000123 --cycles 25 --threads 3 --trace OUT/trace.txt --save OUT/w.tvl"
   "script-1|--seed 11 --script $script --cycles 60 --threads 1 --trace OUT/trace.txt --save OUT/w.tvl"
   "script-4|--seed 11 --script $script --cycles 60 --threads 4 --trace OUT/trace.txt --save OUT/w.tvl"
+  "stats|--seed 13 --open $source/examples/crowd.tvl --cycles 300 --threads 4 --stats OUT/stats.csv --every 25"
   "open-file|--seed 3 --open $world --cycles 30 --threads 2 --save OUT/w.tvl --xml OUT/w.xml --dump-raw OUT/raw"
   "frames-1|--seed 5 --frames 12 --threads 1 --map-png OUT/map.png --terrain-png OUT/terrain.png --save OUT/w.tvl"
   "frames-4|--seed 5 --frames 12 --threads 4 --select 1 --weather 0 --map-png OUT/map.png --terrain-png OUT/terrain.png"

@@ -12,6 +12,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -30,7 +31,13 @@ void remove_file(const char* name) noexcept;
 void install(int signal, void (*handler)(int)) noexcept;
 [[noreturn]] void end_now(int status) noexcept;
 
+// Whether this handler runs on the thread that watches; if not, the signal
+// has been sent on to that thread, which handles it once any temporary file
+// it is making is noted (shell/common/temp_files.h).
+bool handled_elsewhere(int signal) noexcept;
+
 extern "C" void on_interrupt(int signal) {
+    if (handled_elsewhere(signal)) return;
     int none = 0;
     if (first_signal.compare_exchange_strong(none, signal)) {
 #if defined(_WIN32)
@@ -50,6 +57,9 @@ void remove_file(const char* name) noexcept {
     if (MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(temp_file_name_max)) > 0) DeleteFileW(wide);
 }
 
+// The console's handler runs on a thread of its own, which handles it here.
+bool handled_elsewhere(int) noexcept { return false; }
+
 void install(int signal, void (*handler)(int)) noexcept { std::signal(signal, handler); }
 
 void end_now(int status) noexcept { std::_Exit(status); }
@@ -57,6 +67,17 @@ void end_now(int status) noexcept { std::_Exit(status); }
 #else
 
 void remove_file(const char* name) noexcept { ::unlink(name); }
+
+// The thread that installed the handlers: the one that makes the run's
+// files. A signal sent to the process may reach any thread, a worker of the
+// pool among them.
+pthread_t watcher;
+
+bool handled_elsewhere(int signal) noexcept {
+    if (pthread_equal(pthread_self(), watcher)) return false;
+    pthread_kill(watcher, signal);
+    return true;
+}
 
 // Interrupted system calls go on (SA_RESTART): a file being written when the
 // first interrupt comes is written whole.
@@ -76,6 +97,9 @@ void end_now(int status) noexcept { ::_exit(status); }
 
 void interrupt_watch() noexcept {
     first_signal.store(0);
+#if !defined(_WIN32)
+    watcher = pthread_self();
+#endif
     for (int signal : watched) install(signal, on_interrupt);
 }
 

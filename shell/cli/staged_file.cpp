@@ -21,6 +21,7 @@ bool staged_open(staged_file& file, const std::string& path, std::string& error)
     }
     std::vector<char> name(plan.temp_pattern.begin(), plan.temp_pattern.end());
     name.push_back('\0');
+    const temp_file_guard guard;  // made and noted before a signal can look
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);

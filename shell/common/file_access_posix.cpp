@@ -134,9 +134,13 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
         return file_failed(cause, message_invalid_handle, ENOMEM);
     }
     const std::string& target = plan.target;
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
-    const int noted = temp_file_note(name.data());  // removed should a signal end the program
+    int fd, noted;
+    {
+        const temp_file_guard guard;  // made and noted before a signal can look
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return file_failed(cause, message_invalid_handle, errno);
+        noted = temp_file_note(name.data());  // removed should a signal end the program
+    }
     int error = 0;
     if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
         error = errno ? errno : EIO;

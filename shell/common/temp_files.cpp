@@ -42,3 +42,23 @@ void temp_files_each(void (*remove)(const char* name)) noexcept {
     for (temp_slot& slot : slots)
         if (slot.noted.load(std::memory_order_acquire)) remove(slot.name);
 }
+
+#if TARVOLEN_HOLD_SIGNALS
+
+temp_file_guard::temp_file_guard() noexcept {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, &held);
+}
+
+temp_file_guard::~temp_file_guard() { pthread_sigmask(SIG_SETMASK, &held, nullptr); }
+
+#else
+
+temp_file_guard::temp_file_guard() noexcept = default;
+temp_file_guard::~temp_file_guard() = default;
+
+#endif

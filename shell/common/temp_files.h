@@ -7,6 +7,11 @@
 #include <atomic>
 #include <cstddef>
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <csignal>
+#define TARVOLEN_HOLD_SIGNALS 1
+#endif
+
 inline constexpr std::size_t temp_file_slots = 32;
 inline constexpr std::size_t temp_file_name_max = 4096;  // bytes of a name, its 0 included
 
@@ -17,6 +22,23 @@ int temp_file_note(const char* name) noexcept;
 
 // Forgets slot (-1 is none).
 void temp_file_forget(int slot) noexcept;
+
+// While one lives, the signals that end a program and remove its temporary
+// files (SIGINT, SIGTERM, SIGHUP) are held off on this thread: make and note a
+// temporary file under one, so a handler never finds a file that exists but
+// is not noted yet. A held signal is handled when the guard ends. (Windows
+// runs its console handler on a thread of its own: nothing to hold there.)
+struct temp_file_guard {
+    temp_file_guard() noexcept;
+    ~temp_file_guard();
+    temp_file_guard(const temp_file_guard&) = delete;
+    temp_file_guard& operator=(const temp_file_guard&) = delete;
+
+#if TARVOLEN_HOLD_SIGNALS
+private:
+    sigset_t held;  // the thread's signal mask before the guard
+#endif
+};
 
 // Calls remove(name) for every file noted now. Safe in a signal handler when
 // remove is: it reads the table through atomic loads alone.

@@ -232,6 +232,9 @@ TEST_F(Runner, SecondInterruptEndsAtOnce) {
     // Ended by the second at once (or, should the first have finished the
     // outputs before the second came, by the first): never a temporary file
     // left, never a half-written target.
+    // Which of the two is taken as the first is the system's choice: two
+    // signals sent a moment apart may be handled in either order, so the
+    // status alone does not say whether the outputs were written.
     ASSERT_TRUE(r.status == 143 || r.status == 130) << r.status;
     for (const auto& name : names()) EXPECT_NE(name[0], '.') << name;
     // Each target is its old self or complete: the records may have been
@@ -243,9 +246,6 @@ TEST_F(Runner, SecondInterruptEndsAtOnce) {
         const auto trace = lines_of(contents(dir / "t.txt"));
         for (std::size_t i = 0; i < trace.size(); ++i)
             ASSERT_EQ(trace[i].substr(0, trace[i].find(' ')), std::to_string(i + 1));
-    }
-    if (r.status == 130) {
-        EXPECT_NE(contents(dir / "w.tvl"), "old") << "the first interrupt writes every output";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -74,7 +75,9 @@ bool make_folder_beside(const std::string& target, std::string& made, dump_failu
     return false;
 }
 
-bool write_dumps(const sim_group& group, const std::string& dir, dump_failure& error) {
+// buffer holds the larger of the weather's bytes and a brain's.
+bool write_dumps(const sim_group& group, const std::string& dir, std::vector<std::uint8_t>& buffer,
+                 dump_failure& error) {
     std::error_code failure;
     if (!fs::create_directory(file_path_of(dir + "/brains"), failure)) {
         error = {dir + "/brains", "cannot make the folder (" + failure.message() + ")"};
@@ -83,19 +86,19 @@ bool write_dumps(const sim_group& group, const std::string& dir, dump_failure& e
     if (!replace(dir + "/topography.bin", group.land->topography, sizeof group.land->topography, error))
         return false;
 
-    std::vector<std::uint8_t> weather(std::size_t{weather_integers} * 4);
+    std::uint8_t* const weather = buffer.data();
     for (std::uint32_t i = 0; i < weather_integers; ++i) {
         const auto v = static_cast<std::uint32_t>(group.weather[i]);
         for (int k = 0; k < 4; ++k) weather[4 * i + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
-    if (!replace(dir + "/weather.bin", weather.data(), weather.size(), error)) return false;
+    if (!replace(dir + "/weather.bin", weather, std::size_t{weather_integers} * 4, error)) return false;
 
-    std::vector<std::uint8_t> block(brain_bytes);
+    std::uint8_t* const block = buffer.data();
     for (std::uint32_t i = 0; i < group.number_beings && i < slot_names; ++i) {
         const brain_ref brain = group.beings[i].brain;
         if (brain == no_brain) continue;
-        brain_block_copy(group, brain, std::span<std::uint8_t, brain_bytes>(block.data(), brain_bytes));
-        if (!replace(dir + "/brains/" + brain_name(i), block.data(), block.size(), error)) return false;
+        brain_block_copy(group, brain, std::span<std::uint8_t, brain_bytes>(block, brain_bytes));
+        if (!replace(dir + "/brains/" + brain_name(i), block, brain_bytes, error)) return false;
     }
     return true;
 }
@@ -167,11 +170,20 @@ bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure
     std::error_code failure;
     const fs::file_status old = fs::status(file_path_of(target), failure);
     const bool replacing = fs::exists(old);
+    // The largest allocation comes before anything is made on the disk.
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(std::size_t{weather_integers} * 4, brain_bytes));
     std::string made;
     if (!make_folder_beside(target, made, error)) return false;
     // The new folder keeps the old one's permissions (a new one has mkdir's).
     if (replacing) fs::permissions(file_path_of(made), old.permissions(), failure);
-    if (write_dumps(group, made, error) && put_in_place(made, target, replacing, error)) return true;
+    // The half-made folder goes whatever stops the dump, running out of
+    // memory included (which the runner then reports).
+    try {
+        if (write_dumps(group, made, buffer, error) && put_in_place(made, target, replacing, error)) return true;
+    } catch (...) {
+        fs::remove_all(file_path_of(made), failure);
+        throw;
+    }
     fs::remove_all(file_path_of(made), failure);
     return false;
 }

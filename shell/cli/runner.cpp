@@ -2,6 +2,9 @@
 // exit status, and the clean-up after them.
 #include "shell/cli/runner.h"
 
+#include <cstdio>
+#include <new>
+
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
@@ -36,9 +39,17 @@ int runner_run(const runner_options& options) {
     interrupt_watch();
     sim_threads_set(options.threads);  // before the first start makes the pool
     int status = exit_success;
-    for (runner_step step : runner_steps) {
-        status = step(options, state);
-        if (status != exit_success) break;
+    // The steps report the allocations they expect to fail; any other that
+    // fails (a name, a message, a library's buffer) ends the run as they do,
+    // with the temporary files of unfinished outputs removed below.
+    try {
+        for (runner_step step : runner_steps) {
+            status = step(options, state);
+            if (status != exit_success) break;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs("tarvolen-cli: not enough memory to go on; the outputs not yet written are not written\n", stderr);
+        status = exit_no_memory;
     }
     if (status == exit_success) status = ending_status(state);
     if (state.ran) runner_summary(options, state);

@@ -46,16 +46,17 @@ protected:
 
     // Runs a new world for 30 cycles on `threads` (0: the default) with its
     // address space limited to `limit` bytes, and writes the world and its
-    // map after them; the exit status, -1 when it did not exit. The trace is
-    // left in run.trace.
-    int run(rlim_t limit, int threads) {
+    // map after them, and the outputs in `more`; the exit status, -1 when it
+    // did not exit (killed or aborted). The trace is left in run.trace.
+    int run(rlim_t limit, int threads, const std::vector<std::string>& more = {}) {
         fs::remove(dir / "run.trace");
-        const std::vector<std::string> arguments = {TARVOLEN_CLI, "--seed",  "7",
-                                                    "--cycles",   "30",      "--threads",
-                                                    std::to_string(threads), "--trace",
-                                                    (dir / "run.trace").string(), "--save",
-                                                    (dir / "run.tvl").string(), "--map-png",
-                                                    (dir / "run.png").string()};
+        std::vector<std::string> arguments = {TARVOLEN_CLI, "--seed",  "7",
+                                              "--cycles",   "30",      "--threads",
+                                              std::to_string(threads), "--trace",
+                                              (dir / "run.trace").string(), "--save",
+                                              (dir / "run.tvl").string(), "--map-png",
+                                              (dir / "run.png").string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -74,21 +75,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // The least limit, to a mebibyte, under which one thread runs the world.
+    rlim_t least_limit_of_one_thread() {
+        rlim_t low = 1;      // too little
+        rlim_t high = 4096;  // enough
+        EXPECT_TRUE(same_world(high * mebibyte, 1));
+        while (high - low > 1) {
+            const rlim_t middle = (low + high) / 2;
+            (same_world(middle * mebibyte, 1) ? high : low) = middle;
+        }
+        return high * mebibyte;
+    }
+
     bool same_world(rlim_t limit, int threads) { return run(limit, threads) == 0 && contents(dir / "run.trace") == reference; }
 };
 
 }  // namespace
 
 TEST_F(AddressLimit, EveryThreadCountRunsTheSameWorldWhereOneThreadDoes) {
-    // The least limit, to a mebibyte, under which one thread runs the world.
-    rlim_t low = 1;      // too little
-    rlim_t high = 4096;  // enough
-    ASSERT_TRUE(same_world(high * mebibyte, 1));
-    while (high - low > 1) {
-        const rlim_t middle = (low + high) / 2;
-        (same_world(middle * mebibyte, 1) ? high : low) = middle;
-    }
-    const rlim_t enough = high * mebibyte;
+    const rlim_t enough = least_limit_of_one_thread();
     // Room for a few small stacks, far from 64 threads of a default stack;
     // then no room beyond the arena for any worker at all.
     for (const rlim_t extra : {48 * mebibyte, 4 * mebibyte}) {
@@ -97,5 +102,22 @@ TEST_F(AddressLimit, EveryThreadCountRunsTheSameWorldWhereOneThreadDoes) {
                 << (threads == 0 ? std::string("the default thread count") : std::to_string(threads) + " threads")
                 << " with " << (extra / mebibyte) << " MiB more than one thread needs";
         }
+    }
+}
+
+TEST_F(AddressLimit, TooLittleForTheOutputsEndsInAStatusAndLeavesNoTemporaryFile) {
+    // Every output, under limits from where the world cannot be made up to
+    // where everything fits: memory runs out at some point of each step in
+    // turn. Each run ends with its status (never an abort), and leaves no
+    // temporary file or folder beside its targets.
+    const std::vector<std::string> more = {"--xml", (dir / "run.xml").string(), "--terrain-png",
+                                           (dir / "run-terrain.png").string(), "--dump-raw",
+                                           (dir / "dump").string()};
+    const rlim_t enough = least_limit_of_one_thread();
+    for (rlim_t limit = enough - 4 * mebibyte; limit <= enough + 4 * mebibyte; limit += mebibyte / 4) {
+        const int status = run(limit, 1, more);
+        EXPECT_TRUE(status == 0 || status == 2 || status == 3) << status << " under " << limit / 1024 << " KiB";
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path().filename() << " under " << limit / 1024 << " KiB";
     }
 }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -69,46 +71,67 @@ bool spin_until(Ready ready) noexcept {
     }
 }
 
+// Where a waiter sleeps once watching is over. A mover that finds it asleep
+// wakes it under the lock, so the wake-up cannot fall between the sleeper's
+// last look at the value and its sleep. (std::atomic's own wait is not used:
+// some standard libraries build it from a lock the notifying side does not
+// take, and lose exactly that wake-up.)
+struct sleeper {
+    std::mutex lock;
+    std::condition_variable woken;
+    std::atomic<bool> asleep{false};
+
+    // Sleeps until done() holds; done reads the waited-for atomic.
+    template <typename Done>
+    void sleep_until(Done done) noexcept {
+        std::unique_lock<std::mutex> held(lock);
+        asleep.store(true, std::memory_order_seq_cst);
+        while (!done()) woken.wait(held);
+        asleep.store(false, std::memory_order_relaxed);
+    }
+
+    // Called after the waited-for atomic has moved (sequentially consistent).
+    void wake() noexcept {
+        if (!asleep.load(std::memory_order_seq_cst)) return;
+        const std::lock_guard<std::mutex> held(lock);
+        woken.notify_one();
+    }
+};
+
 // A counter one side moves on and the other waits for, watching first and
-// then asleep. `asleep` tells the mover that a wake-up call is needed; both
-// sides use sequentially consistent order on `value` and `asleep`, so either
-// the mover sees the sleeper or the sleeper sees the new value.
+// then asleep. Both sides use sequentially consistent order on `value` and
+// the sleeper's flag, so either the mover sees the sleeper or the sleeper sees
+// the new value.
 struct alignas(64) signal {
     std::atomic<std::uint32_t> value{0};
-    std::atomic<bool> asleep{false};
+    sleeper bed;
 
     void move_on() noexcept {
         value.fetch_add(1, std::memory_order_seq_cst);
-        if (asleep.load(std::memory_order_seq_cst)) value.notify_one();
+        bed.wake();
     }
 
     // Returns once value differs from `seen`; watches first when `watch`.
     void wait_past(std::uint32_t seen, bool watch) noexcept {
         const auto moved = [&] { return value.load(std::memory_order_acquire) != seen; };
         if (watch && spin_until(moved)) return;
-        asleep.store(true, std::memory_order_seq_cst);
-        while (value.load(std::memory_order_seq_cst) == seen) value.wait(seen, std::memory_order_seq_cst);
-        asleep.store(false, std::memory_order_relaxed);
+        bed.sleep_until([&] { return value.load(std::memory_order_seq_cst) != seen; });
     }
 };
 
 // A count of jobs not yet finished, which the caller waits to reach 0.
 struct alignas(64) countdown {
     std::atomic<std::uint32_t> left{0};
-    std::atomic<bool> asleep{false};
+    sleeper bed;
 
     void finish_one() noexcept {
-        if (left.fetch_sub(1, std::memory_order_seq_cst) == 1 && asleep.load(std::memory_order_seq_cst))
-            left.notify_one();
+        if (left.fetch_sub(1, std::memory_order_seq_cst) == 1) bed.wake();
     }
 
     void wait_zero() noexcept {
         const auto zero = [&] { return left.load(std::memory_order_acquire) == 0; };
         if (spin_until(zero)) return;
-        asleep.store(true, std::memory_order_seq_cst);
-        for (std::uint32_t now; (now = left.load(std::memory_order_seq_cst)) != 0;)
-            left.wait(now, std::memory_order_seq_cst);
-        asleep.store(false, std::memory_order_relaxed);
+        bed.sleep_until([&] { return left.load(std::memory_order_seq_cst) == 0; });
     }
 };
 

@@ -72,8 +72,8 @@ find_window() {  # TITLE-REGEX -> window id, waiting up to 20 s
   done
   return 1
 }
-gone_window() {  # TITLE-REGEX: waits up to 10 s until no such window is visible
-  for _ in $(seq 100); do
+gone_window() {  # TITLE-REGEX [TENTHS]: waits up to 10 s (or TENTHS) until no such window is visible
+  for _ in $(seq "${2:-100}"); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -158,6 +158,11 @@ open_through_dialog() {  # PATH: answers the open dialog that has just been aske
   dialog=$(find_window '^Tarvolen File Open')
   [ -n "$dialog" ] || fail "no open dialog titled 'Tarvolen File Open...'"
   type_path "$dialog" "$1"
+  # A Return that comes while the entry's completion is still being looked
+  # up (a busy machine) only takes the completion; a user presses it again.
+  if ! gone_window '^Tarvolen File Open' 30; then
+    focus "$dialog" 2>/dev/null && xdotool key Return
+  fi
   gone_window '^Tarvolen File Open' || fail "the open dialog stayed open"
 }
 save_and_wait() {  # PATH: "&Save" through the menu, then waits for PATH to be rewritten

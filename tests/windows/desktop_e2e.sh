@@ -198,7 +198,8 @@ named=$files/wörld-日本
 set_mark; key alt+f a
 dialog_path "Tarvolen File Save..." "$named"
 expect "Save As with a name in any script" "save dialog: chosen .*wörld-日本\$"
-sleep 0.3
+# The save follows the dialog's answer: up to 5 s on a busy machine.
+for _ in $(seq 100); do [ -s "$named.tvl" ] && break; sleep 0.05; done
 [ -s "$named.tvl" ] && pass "saved under that name" || fail "saved under that name"
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$named.tvl"

@@ -8,14 +8,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <pthread.h>
 #include <sys/mman.h>
 #define TARVOLEN_POOL_PTHREADS 1
+#endif
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // WaitOnAddress
 #endif
 #if defined(__linux__)
 #include <sched.h>
@@ -71,67 +76,70 @@ bool spin_until(Ready ready) noexcept {
     }
 }
 
-// Where a waiter sleeps once watching is over. A mover that finds it asleep
-// wakes it under the lock, so the wake-up cannot fall between the sleeper's
-// last look at the value and its sleep. (std::atomic's own wait is not used:
-// some standard libraries build it from a lock the notifying side does not
-// take, and lose exactly that wake-up.)
-struct sleeper {
-    std::mutex lock;
-    std::condition_variable woken;
-    std::atomic<bool> asleep{false};
+// Sleeping on a word until it no longer holds `seen`, and waking its
+// sleeper. On Windows through the system's own wait on an address: the
+// standard library there builds std::atomic's wait from a lock that the
+// notifying side does not take, and loses a wake-up that falls between the
+// sleeper's last look and its sleep. Elsewhere std::atomic's wait (a futex on
+// Linux) compares and sleeps in one step.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t), "a plain word to wait on");
 
-    // Sleeps until done() holds; done reads the waited-for atomic.
-    template <typename Done>
-    void sleep_until(Done done) noexcept {
-        std::unique_lock<std::mutex> held(lock);
-        asleep.store(true, std::memory_order_seq_cst);
-        while (!done()) woken.wait(held);
-        asleep.store(false, std::memory_order_relaxed);
-    }
+void sleep_on(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
+#if defined(_WIN32)
+    WaitOnAddress(&word, &seen, sizeof seen, INFINITE);
+#else
+    word.wait(seen, std::memory_order_seq_cst);
+#endif
+}
 
-    // Called after the waited-for atomic has moved (sequentially consistent).
-    void wake() noexcept {
-        if (!asleep.load(std::memory_order_seq_cst)) return;
-        const std::lock_guard<std::mutex> held(lock);
-        woken.notify_one();
-    }
-};
+void wake_sleeper(std::atomic<std::uint32_t>& word) noexcept {
+#if defined(_WIN32)
+    WakeByAddressSingle(&word);
+#else
+    word.notify_one();
+#endif
+}
 
 // A counter one side moves on and the other waits for, watching first and
-// then asleep. Both sides use sequentially consistent order on `value` and
-// the sleeper's flag, so either the mover sees the sleeper or the sleeper sees
-// the new value.
+// then asleep. `asleep` tells the mover that a wake-up call is needed; both
+// sides use sequentially consistent order on `value` and `asleep`, so either
+// the mover sees the sleeper or the sleeper sees the new value.
 struct alignas(64) signal {
     std::atomic<std::uint32_t> value{0};
-    sleeper bed;
+    std::atomic<bool> asleep{false};
 
     void move_on() noexcept {
         value.fetch_add(1, std::memory_order_seq_cst);
-        bed.wake();
+        if (asleep.load(std::memory_order_seq_cst)) wake_sleeper(value);
     }
 
     // Returns once value differs from `seen`; watches first when `watch`.
     void wait_past(std::uint32_t seen, bool watch) noexcept {
         const auto moved = [&] { return value.load(std::memory_order_acquire) != seen; };
         if (watch && spin_until(moved)) return;
-        bed.sleep_until([&] { return value.load(std::memory_order_seq_cst) != seen; });
+        asleep.store(true, std::memory_order_seq_cst);
+        while (value.load(std::memory_order_seq_cst) == seen) sleep_on(value, seen);
+        asleep.store(false, std::memory_order_relaxed);
     }
 };
 
 // A count of jobs not yet finished, which the caller waits to reach 0.
 struct alignas(64) countdown {
     std::atomic<std::uint32_t> left{0};
-    sleeper bed;
+    std::atomic<bool> asleep{false};
 
     void finish_one() noexcept {
-        if (left.fetch_sub(1, std::memory_order_seq_cst) == 1) bed.wake();
+        if (left.fetch_sub(1, std::memory_order_seq_cst) == 1 && asleep.load(std::memory_order_seq_cst))
+            wake_sleeper(left);
     }
 
     void wait_zero() noexcept {
         const auto zero = [&] { return left.load(std::memory_order_acquire) == 0; };
         if (spin_until(zero)) return;
-        bed.sleep_until([&] { return left.load(std::memory_order_seq_cst) == 0; });
+        asleep.store(true, std::memory_order_seq_cst);
+        for (std::uint32_t now; (now = left.load(std::memory_order_seq_cst)) != 0;)
+            sleep_on(left, now);
+        asleep.store(false, std::memory_order_relaxed);
     }
 };
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "interface/frame.h"
-#include "interface/palette.h"
 #include "shell/common/command_line.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
+#include "shell/common/picture_colours.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/engine_binding.h"
 #include "shell/gtk/population_window.h"
@@ -42,16 +42,13 @@ gtk_shell shell;
 // --- Painting -------------------------------------------------------------
 
 // Copies an 8-bit buffer through the palette into a cairo RGB24 surface of
-// the same size and paints it unscaled at the widget's origin.
+// the same size (on the worker pool, so a paint holds up the frames as
+// little as it can) and paints it unscaled at the widget's origin.
 void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pixels, int width) {
     cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < width; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x) row[x] = shell.colours[source[x]];
-    }
+    picture_convert(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(width), shell.colours,
+                    cairo_image_surface_get_data(surface),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
     cairo_surface_mark_dirty(surface);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -501,12 +498,7 @@ int main(int argc, char** argv) {
     shell.start_time = g_get_monotonic_time();
     const std::uint32_t seed = start_seed();
 
-    std::uint16_t palette[768];
-    landscape_palette(palette);
-    for (int i = 0; i < 256; ++i) {
-        const std::uint32_t r = palette[3 * i] >> 8, g = palette[3 * i + 1] >> 8, b = palette[3 * i + 2] >> 8;
-        shell.colours[i] = (r << 16) | (g << 8) | b;
-    }
+    picture_colours(colour_order::xrgb, shell.colours);
 
     GtkAccelGroup* accel_group = gtk_accel_group_new();
     shell.map_window = make_window("Tarvolen: Map", 10, 331, accel_group);

@@ -56,21 +56,22 @@ void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pix
     cairo_fill(cr);
 }
 
-// An image surface the window system can take without a conversion of its
-// own (on X11 one in shared memory with the server, where available).
-cairo_surface_t* make_surface(GtkWidget* widget, int width) {
-    return gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24, width,
-                                                   width, 1);
-}
+// A plain image surface in the program's memory, which cairo copies to the
+// window system on each paint. A surface that lives in memory shared with
+// the X server would save that copy, but before the next picture may be
+// written into it the program must wait for the server to finish reading the
+// last one: a round trip on every paint, which measured dearer (about 2 % of
+// the frame rate against 1 %).
+cairo_surface_t* make_surface(int width) { return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, width); }
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     std::uint8_t* base = shell.state.screen_base;
     if (!base) return TRUE;
     if (widget == shell.terrain_area) {
-        if (!shell.terrain_surface) shell.terrain_surface = make_surface(widget, terrain_width);
+        if (!shell.terrain_surface) shell.terrain_surface = make_surface(terrain_width);
         paint_buffer(cr, shell.terrain_surface, base, terrain_width);
     } else {
-        if (!shell.map_surface) shell.map_surface = make_surface(widget, map_width);
+        if (!shell.map_surface) shell.map_surface = make_surface(map_width);
         paint_buffer(cr, shell.map_surface, base + map_buffer_offset, map_width);
     }
     return TRUE;

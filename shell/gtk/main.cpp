@@ -9,10 +9,10 @@
 #include <string>
 
 #include "interface/frame.h"
-#include "interface/palette.h"
 #include "shell/common/command_line.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
+#include "shell/common/picture_colours.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/engine_binding.h"
 #include "shell/gtk/population_window.h"
@@ -42,16 +42,13 @@ gtk_shell shell;
 // --- Painting -------------------------------------------------------------
 
 // Copies an 8-bit buffer through the palette into a cairo RGB24 surface of
-// the same size and paints it unscaled at the widget's origin.
+// the same size (on the worker pool, so a paint holds up the frames as
+// little as it can) and paints it unscaled at the widget's origin.
 void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pixels, int width) {
     cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < width; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x) row[x] = shell.colours[source[x]];
-    }
+    picture_convert(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(width), shell.colours,
+                    cairo_image_surface_get_data(surface),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
     cairo_surface_mark_dirty(surface);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -59,21 +56,22 @@ void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pix
     cairo_fill(cr);
 }
 
-// An image surface the window system can take without a conversion of its
-// own (on X11 one in shared memory with the server, where available).
-cairo_surface_t* make_surface(GtkWidget* widget, int width) {
-    return gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24, width,
-                                                   width, 1);
-}
+// A plain image surface in the program's memory, which cairo copies to the
+// window system on each paint. A surface that lives in memory shared with
+// the X server would save that copy, but before the next picture may be
+// written into it the program must wait for the server to finish reading the
+// last one: a round trip on every paint, which measured dearer (about 2 % of
+// the frame rate against 1 %).
+cairo_surface_t* make_surface(int width) { return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, width); }
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     std::uint8_t* base = shell.state.screen_base;
     if (!base) return TRUE;
     if (widget == shell.terrain_area) {
-        if (!shell.terrain_surface) shell.terrain_surface = make_surface(widget, terrain_width);
+        if (!shell.terrain_surface) shell.terrain_surface = make_surface(terrain_width);
         paint_buffer(cr, shell.terrain_surface, base, terrain_width);
     } else {
-        if (!shell.map_surface) shell.map_surface = make_surface(widget, map_width);
+        if (!shell.map_surface) shell.map_surface = make_surface(map_width);
         paint_buffer(cr, shell.map_surface, base + map_buffer_offset, map_width);
     }
     return TRUE;
@@ -501,12 +499,7 @@ int main(int argc, char** argv) {
     shell.start_time = g_get_monotonic_time();
     const std::uint32_t seed = start_seed();
 
-    std::uint16_t palette[768];
-    landscape_palette(palette);
-    for (int i = 0; i < 256; ++i) {
-        const std::uint32_t r = palette[3 * i] >> 8, g = palette[3 * i + 1] >> 8, b = palette[3 * i + 2] >> 8;
-        shell.colours[i] = (r << 16) | (g << 8) | b;
-    }
+    picture_colours(colour_order::xrgb, shell.colours);
 
     GtkAccelGroup* accel_group = gtk_accel_group_new();
     shell.map_window = make_window("Tarvolen: Map", 10, 331, accel_group);

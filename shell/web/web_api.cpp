@@ -14,10 +14,10 @@
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "interface/frame.h"
-#include "interface/palette.h"
 #include "script/script_host.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
+#include "shell/common/picture_colours.h"
 #include "shell/common/shell_commands.h"
 #include "shell/web/web_shell.h"
 
@@ -31,14 +31,7 @@ std::uint32_t colours[256];
 std::uint8_t terrain_rgba[terrain_width * terrain_width * 4];
 std::uint8_t map_rgba[map_width * map_width * 4];
 
-void make_colours() {
-    std::uint16_t palette[768];
-    landscape_palette(palette);
-    for (int i = 0; i < 256; ++i) {
-        const std::uint32_t r = palette[3 * i] >> 8, g = palette[3 * i + 1] >> 8, b = palette[3 * i + 2] >> 8;
-        colours[i] = r | (g << 8) | (b << 16) | 0xff000000u;  // little-endian: R, G, B, A in memory
-    }
-}
+void make_colours() { picture_colours(colour_order::rgba, colours); }
 
 // The start-up seed as the desktop program takes it: the wall clock as a
 // 64-bit count of 100-nanosecond steps since 1601, its two halves combined.
@@ -126,9 +119,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_buffer(int which) {
 EMSCRIPTEN_KEEPALIVE std::uint8_t* web_rgba(int which) {
     const std::uint8_t* pixels = web_buffer(which);
     if (!pixels || (which != 0 && which != 1)) return nullptr;
-    const std::uint32_t count = which == 0 ? terrain_width * terrain_width : map_width * map_width;
+    const std::uint32_t width = which == 0 ? terrain_width : map_width;
     std::uint8_t* out = which == 0 ? terrain_rgba : map_rgba;
-    for (std::uint32_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &colours[pixels[i]], 4);
+    picture_convert(pixels, width, width, colours, out, 4u * width);
     return out;
 }
 

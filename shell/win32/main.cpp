@@ -30,8 +30,7 @@ constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows 
 constexpr const wchar_t* class_name = L"Tarvolen";
 constexpr UINT_PTR frame_timer = 1;
 constexpr UINT display_interval_ms = 16;     // one display frame, near enough
-constexpr LONGLONG lively_ms = 500;
-constexpr LONGLONG queue_slice_us = 2000;    // frames between two looks at the message queue          // after an input, the still world is redrawn at the display's pace
+constexpr LONGLONG lively_ms = 500;          // after an input, the still world is redrawn at the display's pace
 constexpr DWORD file_name_chars = 32768;     // the longest path the wide calls take
 
 // A bitmap information header and its 256 colours, as one block.
@@ -54,7 +53,7 @@ struct win32_shell {
     LONGLONG last_input = 0;  // counter value of the last key, press or command
     LARGE_INTEGER counter_rate{};
     LARGE_INTEGER start_count{};
-    LONGLONG last_paint = 0;  // counter value of the last invalidation
+    LONGLONG last_paint = 0;  // counter value of the last drawing of the windows
     std::uint64_t frames = 0; // frames run, for the closing line
 };
 
@@ -115,24 +114,38 @@ void fill_bitmap_info(palette_bitmap_info& info, int width, const std::uint16_t*
     }
 }
 
-// Copies one buffer 1:1 into the window's client area.
+// Copies the window's buffer 1:1 into its client area.
+void transfer_buffer(HWND window, HDC dc) {
+    std::uint8_t* base = shell.state.screen_base;
+    if (!base) return;
+    const bool terrain = window == shell.terrain_window;
+    const palette_bitmap_info& info = terrain ? shell.terrain_info : shell.map_info;
+    const int width = terrain ? static_cast<int>(terrain_width) : static_cast<int>(map_width);
+    const std::uint8_t* pixels = terrain ? base : base + map_buffer_offset;
+    SetDIBitsToDevice(dc, 0, 0, width, width, 0, 0, 0, width, pixels, reinterpret_cast<const BITMAPINFO*>(&info),
+                      DIB_RGB_COLORS);
+}
+
+// A window uncovered or shown: its picture as it stands.
 void paint_window(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    if (std::uint8_t* base = shell.state.screen_base) {
-        const bool terrain = window == shell.terrain_window;
-        const palette_bitmap_info& info = terrain ? shell.terrain_info : shell.map_info;
-        const int width = terrain ? static_cast<int>(terrain_width) : static_cast<int>(map_width);
-        const std::uint8_t* pixels = terrain ? base : base + map_buffer_offset;
-        SetDIBitsToDevice(dc, 0, 0, width, width, 0, 0, 0, width, pixels, reinterpret_cast<const BITMAPINFO*>(&info),
-                          DIB_RGB_COLORS);
-    }
+    transfer_buffer(window, dc);
     EndPaint(window, &paint);
 }
 
-void invalidate_windows() {
-    InvalidateRect(shell.map_window, nullptr, FALSE);
-    if (shell.state.terrain_shown) InvalidateRect(shell.terrain_window, nullptr, FALSE);
+// The new frame into both windows at once, through their own device
+// contexts: no invalidation and no paint message, each of which costs a
+// round trip to the window system (under Wine about half the cost of the
+// drawing itself). A hidden window is left out.
+void draw_windows() {
+    for (HWND window : {shell.terrain_window, shell.map_window}) {
+        if (!IsWindowVisible(window)) continue;
+        if (HDC dc = GetDC(window)) {
+            transfer_buffer(window, dc);
+            ReleaseDC(window, dc);
+        }
+    }
     shell.last_paint = counter_now();
 }
 
@@ -171,15 +184,6 @@ void input_seen() {
 void run_frame() {
     shell_frame(shell.state);
     ++shell.frames;
-}
-
-// While the world advances: a frame every time round, the windows invalidated
-// at most once per display frame (painting every frame would cap the frames
-// at the pace of painting).
-void run_free_frame() {
-    run_frame();
-    const LONGLONG due = shell.counter_rate.QuadPart * display_interval_ms / 1000;
-    if (counter_now() - shell.last_paint >= due) invalidate_windows();
 }
 
 // --- Platform services for the shell logic -------------------------------------
@@ -340,7 +344,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message_id, WPARAM wparam, LPARAM
         case WM_TIMER:
             if (wparam != frame_timer) break;
             run_frame();
-            invalidate_windows();
+            draw_windows();
             schedule_frames();
             return 0;
         case WM_COMMAND: {
@@ -524,18 +528,25 @@ int main() {
     UpdateWindow(shell.map_window);
     ShowWindow(shell.terrain_window, SW_SHOWDEFAULT);
     UpdateWindow(shell.terrain_window);
-    invalidate_windows();
     report("ready map %s terrain %s", client_place(shell.map_window).c_str(),
            client_place(shell.terrain_window).c_str());
     if (!request.world.empty()) shell_open_world(shell.state, request.world);
     schedule_frames();
 
     // The loop never waits while the world advances; otherwise it sleeps
-    // until a message or the frame timer wakes it.
+    // until a message or the frame timer wakes it. While the world advances
+    // it runs frames for one display frame, draws the latest into both
+    // windows and looks at the queue once: every look costs a round trip to
+    // the window system (and under Wine the push of the drawn pictures to
+    // the display), which would take a good part of a frame's time if made
+    // after every frame; input then waits at most one display frame.
+    const LONGLONG display_interval = shell.counter_rate.QuadPart * display_interval_ms / 1000;
     const LONGLONG started = counter_now();
     MSG msg;
     bool running = true;
     while (running) {
+        const bool advancing = shell_frame_pace(shell.state) == frame_pace::full;
+        if (advancing && counter_now() - shell.last_paint >= display_interval) draw_windows();
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 running = false;
@@ -549,12 +560,9 @@ int main() {
             WaitMessage();
             continue;
         }
-        // Frames for a slice of time between two looks at the queue: each
-        // look costs a round trip to the window system, which would take a
-        // good part of a frame's time if made after every frame.
-        const LONGLONG slice_end = counter_now() + shell.counter_rate.QuadPart * queue_slice_us / 1000000;
-        do run_free_frame();
-        while (counter_now() < slice_end && shell_frame_pace(shell.state) == frame_pace::full);
+        const LONGLONG next_look = shell.last_paint + display_interval;
+        do run_frame();
+        while (counter_now() < next_look && shell_frame_pace(shell.state) == frame_pace::full);
     }
     const LONGLONG ms = (counter_now() - started) * 1000 / shell.counter_rate.QuadPart;
     shell_finish(shell.state);

@@ -190,7 +190,8 @@ expect "asks before replacing the chosen name" 'question: "world.tvl" already ex
 await_window "Tarvolen File Replace" && sleep 0.2
 key y
 expect "replacing goes on" 'answer: replace'
-sleep 0.3
+# The file is replaced once the answer is in: waited for, as a slow machine may take a while.
+for _ in $(seq 100); do cmp -s "$world.tvl" "$work/first.tvl" || break; sleep 0.05; done
 cmp -s "$world.tvl" "$work/first.tvl" && fail "the world moved on and was saved" || pass "the world moved on and was saved"
 
 # A name in any script saves and opens (wide names at every call).

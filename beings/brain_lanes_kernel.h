@@ -430,7 +430,10 @@ void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_tri
 void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                 std::uint32_t step_mask) noexcept {
     if (width == 0 || width > brain_lanes) return;
-    const std::uint32_t every_lane = width == brain_lanes ? 0xFFFFFFFFu : (1u << width) - 1u;
+    // One bit per lane of the group: a full group's mask is 0xFFFF, as the
+    // brain pass makes it, and takes the path without keep bytes.
+    static_assert(brain_lanes < 32, "a lane mask of 32 bits");
+    const std::uint32_t every_lane = (1u << width) - 1u;
     step_mask &= every_lane;
     if (step_mask == 0) return;
     // keep[l] is 0xFF for a lane that does not step: masked out, or past the

@@ -52,7 +52,7 @@ void BM_brain_step_lanes(benchmark::State& state, lanes_step step) {
     brain_lane_triples t{};
     for (std::uint32_t l = 0; l < brain_lanes; ++l) brain_lanes_set_triple(t, l, awake_triple);
     for (auto _ : state) {
-        step(group.data(), brain_lanes, t, 0xFFFFFFFFu);
+        step(group.data(), brain_lanes, t, (1u << brain_lanes) - 1u);  // every lane, one bit each, as the brain pass asks
         benchmark::ClobberMemory();
     }
     state.counters["cells/s"] =

@@ -46,7 +46,7 @@ using pool_clock = std::chrono::steady_clock;
 // next cycle's first range (so a running world's ranges start at once
 // rather than after a wake-up from sleep, which takes tens of microseconds
 // per thread), short enough to cost little when no range follows.
-constexpr auto spin_time = std::chrono::microseconds(150);
+constexpr auto spin_time = std::chrono::microseconds(100);
 
 // A worker watches for its next call only when its last wait (up to its
 // waking) took at most spin_time, and only once this many calls in a row

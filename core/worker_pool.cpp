@@ -3,7 +3,11 @@
 // range runs at a time; the caller works on it too, calls only as many
 // workers as the range has jobs beyond its own, and waits for the jobs, not
 // for the workers: a worker that comes late (asleep, or its core busy with
-// another program) finds the range taken and waits again.
+// another program) finds the range taken and waits again. The calls spread
+// as a tree: the caller calls the first two workers, and worker k, once it
+// answers, calls workers 2k + 2 and 2k + 3 among those the range needs, so
+// that waking sleeping workers (several microseconds of the caller's time
+// each) goes on side by side rather than one after the other.
 #include "core/worker_pool.h"
 
 #include <atomic>
@@ -23,7 +27,10 @@
 #include <windows.h>  // WaitOnAddress
 #endif
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -34,12 +41,24 @@ namespace {
 using pool_clock = std::chrono::steady_clock;
 
 // How long a thread that waits keeps watching before it sleeps: long enough
-// to span the one-thread work between two ranges of a cycle (so a cycle's
-// ranges start at once rather than after a wake-up from sleep, which takes
-// tens of microseconds per thread), short enough to cost little when no
-// range follows. A worker watches only while calls have been coming within
-// this time; after a longer wait it goes straight to sleep the next time.
-constexpr auto spin_time = std::chrono::microseconds(50);
+// to span the one-thread work between two ranges of a cycle and, in a full
+// world, the wait of a thread whose group of brains ended first for the
+// next cycle's first range (so a running world's ranges start at once
+// rather than after a wake-up from sleep, which takes tens of microseconds
+// per thread), short enough to cost little when no range follows.
+constexpr auto spin_time = std::chrono::microseconds(150);
+
+// A worker watches for its next call only when its last wait (up to its
+// waking) took at most spin_time, and only once this many calls in a row
+// have each come within rare_time: a world running cycle after cycle. After
+// a wait longer than rare_time it goes straight to sleep until such a run
+// of calls again. A frame of the desktop programs makes fewer calls than
+// this, so between two frames (several milliseconds apart) every worker
+// sleeps at once; a thread whose wait is longer than spin_time (a short job
+// beside the brain groups of a small world) sleeps through its next wait
+// too, and since its wake-up adds to the wait, it goes on sleeping.
+constexpr std::uint32_t watch_after_calls = 8;
+constexpr auto rare_time = std::chrono::milliseconds(2);
 
 // Stack of each worker. Jobs are leaf work of the cycle and the frame (the
 // deepest, a terrain strip, keeps 64 KiB of rows); the sanitizers' larger
@@ -80,13 +99,18 @@ bool spin_until(Ready ready) noexcept {
 // sleeper. On Windows through the system's own wait on an address: the
 // standard library there builds std::atomic's wait from a lock that the
 // notifying side does not take, and loses a wake-up that falls between the
-// sleeper's last look and its sleep. Elsewhere std::atomic's wait (a futex on
-// Linux) compares and sleeps in one step.
+// sleeper's last look and its sleep. On Linux through the futex directly,
+// which compares and sleeps in one step: std::atomic's wait there first
+// spins and yields its core again (after the pool's own watch) and keeps a
+// count of sleepers in a shared table on both sides. Elsewhere std::atomic's
+// wait.
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t), "a plain word to wait on");
 
 void sleep_on(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
 #if defined(_WIN32)
     WaitOnAddress(&word, &seen, sizeof seen, INFINITE);
+#elif defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
 #else
     word.wait(seen, std::memory_order_seq_cst);
 #endif
@@ -95,6 +119,8 @@ void sleep_on(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
 void wake_sleeper(std::atomic<std::uint32_t>& word) noexcept {
 #if defined(_WIN32)
     WakeByAddressSingle(&word);
+#elif defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 #else
     word.notify_one();
 #endif
@@ -214,6 +240,7 @@ struct pool_state {
     std::atomic<pool_job> job{nullptr};
     std::atomic<void*> context{nullptr};
     std::atomic<std::uint32_t> count{0};
+    std::atomic<std::uint32_t> called{0};  // workers the current range calls
     alignas(64) std::atomic<std::uint64_t> next{0};
     countdown left;  // jobs of the current range not yet finished
 
@@ -256,13 +283,23 @@ void* worker_main(void* slot) noexcept {
     worker& w = *static_cast<worker*>(slot);
     pool_state& p = *w.pool;
     inside_pool = true;
-    bool watch = true;  // calls have been coming soon after the last: watch for the next
+    bool watch = false;
+    std::uint32_t soon = 0;  // calls in a row that came within rare_time, at most watch_after_calls
     for (;;) {
         const auto since = pool_clock::now();
         w.call.wait_past(w.calls_seen, watch);
-        watch = pool_clock::now() - since <= spin_time;
+        const auto waited = pool_clock::now() - since;
+        if (waited > rare_time) soon = 0;
+        else if (soon < watch_after_calls) ++soon;
+        watch = waited <= spin_time && soon == watch_after_calls;
         w.calls_seen = w.call.value.load(std::memory_order_acquire);
         if (p.stopping.load(std::memory_order_seq_cst)) return nullptr;
+        // This worker's share of the calls (see the top of this file). A
+        // worker late for its range may read the count of a later one, whose
+        // calls it then makes: the earlier range is finished by then.
+        const std::uint32_t k = static_cast<std::uint32_t>(&w - p.workers);
+        const std::uint32_t called = p.called.load(std::memory_order_acquire);
+        for (std::uint32_t c = 2 * k + 2; c < 2 * k + 4 && c < called; ++c) p.workers[c].call.move_on();
         drain(p);
     }
 }
@@ -380,8 +417,11 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     p.count.store(count, std::memory_order_release);
     p.left.left.store(count, std::memory_order_relaxed);
     p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
-    // Only the first `helpers` workers: the others go on sleeping.
-    for (std::uint32_t k = 0; k < helpers; ++k) p.workers[k].call.move_on();
+    // Only the first `helpers` workers: the others go on sleeping. The
+    // count is set before the first call, so every worker called for this
+    // range reads it, or a later range's.
+    p.called.store(helpers, std::memory_order_release);
+    for (std::uint32_t k = 0; k < helpers && k < 2; ++k) p.workers[k].call.move_on();
     inside_pool = true;
     drain(p);
     inside_pool = false;

@@ -137,10 +137,10 @@ void paint_window(HWND window) {
 // The new frame into both windows at once, through their own device
 // contexts: no invalidation and no paint message, each of which costs a
 // round trip to the window system (under Wine about half the cost of the
-// drawing itself). A hidden window is left out.
+// drawing itself). A hidden or minimised window is left out.
 void draw_windows() {
     for (HWND window : {shell.terrain_window, shell.map_window}) {
-        if (!IsWindowVisible(window)) continue;
+        if (!IsWindowVisible(window) || IsIconic(window)) continue;
         if (HDC dc = GetDC(window)) {
             transfer_buffer(window, dc);
             ReleaseDC(window, dc);

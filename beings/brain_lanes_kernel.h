@@ -301,8 +301,10 @@ template <std::size_t Row>
 // Rows are read and written Row bytes at a time: 16, 8, 4, 2 or 1, the
 // least of these that holds the group's lanes. When the group has fewer
 // lanes than that (Overlap), the bytes past its last lane belong to the rows
-// that follow, which have not been reached: they are computed as kept lanes
-// and written back exactly as read. Such a group's current row and its
+// that follow, which have not been reached: with Keep they are computed as
+// kept lanes and written back exactly as read; without, every row but the
+// run's last writes them as computed, and the next row, which read them
+// before, writes them again. Such a group's current row and its
 // previous-grid row are read once, before the row before them is written,
 // and carried, so that no read overlaps the write just made (which would
 // stall it); since Row is below twice the lane count, the row after next
@@ -337,9 +339,19 @@ void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept
         if constexpr (Overlap) {
             const bool more = i + 1 < last;  // the next row is this run's
             const row_bytes next_prev = more ? load_row<Row>(row_prev + w) : row_bytes{};
-            const row_result<Row> r =
-                step_row<true, Row>(k, left, next, load_row<Row>(cur + w * up), load_row<Row>(cur + w * down),
-                                    load_row<Row>(cur + w * front), load_row<Row>(cur + w * back), here, here_prev);
+            const row_bytes up_row = load_row<Row>(cur + w * up);
+            const row_bytes down_row = load_row<Row>(cur + w * down);
+            const row_bytes front_row = load_row<Row>(cur + w * front);
+            const row_bytes back_row = load_row<Row>(cur + w * back);
+            // Without Keep (every lane of the group steps) the bytes past the
+            // last lane are written as computed, not as read: they are the
+            // next row's first lanes, read already (`next`, `next_prev`) and
+            // written again with that row. The run's last row keeps them.
+            row_result<Row> r;
+            if (!Keep && more)
+                r = step_row<false, Row>(k, left, next, up_row, down_row, front_row, back_row, here, here_prev);
+            else
+                r = step_row<true, Row>(k, left, next, up_row, down_row, front_row, back_row, here, here_prev);
             store_row<Row>(row_prev, r.prev);
             store_row<Row>(row, r.cur);
             here = next;
@@ -401,13 +413,14 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
         step_cells<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells);
         return;
     }
-    // Fewer lanes than Row: every lane past the last is kept, so the path
-    // with keep bytes. The rows from `whole` on (the last one) are the tail.
+    // Fewer lanes than Row: the bytes past the last lane belong to the rows
+    // that follow (see step_cells). The rows from `whole` on (the last one)
+    // are the tail.
     std::uint32_t whole = grid_cells;
     while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
-    step_cells<true, Row, true, true, false>(g, 0, 1024);
-    step_cells<true, Row, true, false, false>(g, 1024, grid_cells - 1024);
-    step_cells<true, Row, true, false, true>(g, grid_cells - 1024, whole);
+    step_cells<Keep, Row, true, true, false>(g, 0, 1024);
+    step_cells<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024);
+    step_cells<Keep, Row, true, false, true>(g, grid_cells - 1024, whole);
     step_tail_cells<Row>(g, whole);
 }
 

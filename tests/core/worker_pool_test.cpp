@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/worker_pool.h"
@@ -119,6 +121,44 @@ TEST(WorkerPool, BackToBackRangesOfChangingSizesRunEachJobOnce) {
         for (std::uint32_t i = 0; i < t.count; ++i)
             ASSERT_EQ(t.runs[i].load(), 1u) << "range " << r << " of " << t.count << ", index " << i;
         ASSERT_EQ(t.out_of_range.load(), 0u) << "range " << r;
+    }
+    sim_threads_set(0);
+}
+
+// Every worker a range calls joins it: a range of as many jobs as threads
+// whose jobs each wait until all of them have started can only finish in
+// time when every worker was called, those the caller calls and those the
+// called workers call in turn. Rounds back to back (workers watching) and
+// after pauses (workers asleep) on several thread counts.
+struct meeting {
+    std::atomic<std::uint32_t> started{0};
+    std::atomic<std::uint32_t> met{0};  // jobs that saw all the others start
+    std::uint32_t count = 0;
+};
+
+void meet_job(void* context, std::uint32_t) noexcept {
+    auto& m = *static_cast<meeting*>(context);
+    m.started.fetch_add(1, std::memory_order_acq_rel);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m.started.load(std::memory_order_acquire) < m.count) {
+        if (std::chrono::steady_clock::now() > until) return;  // a worker was never called
+        std::this_thread::yield();
+    }
+    m.met.fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST(WorkerPool, EveryWorkerARangeNeedsIsCalled) {
+    for (std::uint32_t threads : {2u, 3u, 6u, 12u, 15u}) {
+        sim_threads_set(threads);
+        for (int round = 0; round < 24; ++round) {
+            if (round % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (std::uint32_t count : {threads, threads - 1}) {
+                meeting m;
+                m.count = count;
+                pool_run(count, meet_job, &m);
+                ASSERT_EQ(m.met.load(), count) << threads << " threads, " << count << " jobs, round " << round;
+            }
+        }
     }
     sim_threads_set(0);
 }

@@ -20,19 +20,39 @@ void (*close_request)() = nullptr;
 // The rows in order, oldest first, as the chart takes them; room for the
 // whole history is made once, so a redraw allocates nothing.
 std::vector<stats_row> rows;
+// The chart is drawn into a picture in the program's memory and that is
+// painted into the window in one piece: drawn straight onto the window, its
+// lines and text would be drawn by the X server, which then holds up the
+// painting of the other two windows and takes a core from the simulation's
+// threads.
+cairo_surface_t* picture = nullptr;
+
+cairo_surface_t* picture_of_size(int width, int height) {
+    if (picture && (cairo_image_surface_get_width(picture) != width || cairo_image_surface_get_height(picture) != height)) {
+        cairo_surface_destroy(picture);
+        picture = nullptr;
+    }
+    if (!picture) picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    return picture;
+}
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     const stats_history& history = population_history();
     rows.clear();
     for (std::uint32_t i = 0; i < history.count; ++i) rows.push_back(stats_history_at(history, i));
-    const double width = gtk_widget_get_allocated_width(widget);
-    const double height = gtk_widget_get_allocated_height(widget);
-    if (rows.empty()) {
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (rows.empty() || width <= 0 || height <= 0) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         return TRUE;
     }
-    chart_draw(cr, width, height, rows, "The apes of the island, day by day");
+    cairo_surface_t* surface = picture_of_size(width, height);
+    cairo_t* chart = cairo_create(surface);
+    chart_draw(chart, width, height, rows, "The apes of the island, day by day");
+    cairo_destroy(chart);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 # Exit status 0 passed, 77 skipped (no X server can be had), other failed.
 # Screenshots of every step are left in OUT_DIR.
 set -uo pipefail
+. "$(dirname "$0")/../../tools/xvfb.sh"
 
 program=$1 summary=$2 close_window=$3 window_icon=$4 data=$5 out=$6
 skip=77
@@ -47,11 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { say "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"; exit $skip; }
-export DISPLAY=:$(head -n 1 "$work/display")
+xvfb_start "$work" || { say "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"; exit $skip; }
 
 # The file chooser keeps recent files and settings: give it a home of its own.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share

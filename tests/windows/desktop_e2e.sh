@@ -12,6 +12,7 @@
 # Exit status 0 passed, 77 skipped (no X server), other failed.
 set -uo pipefail
 wine_run=$(realpath "$1") program=$(realpath "$2") linux_cli=$(realpath "$3") source=$(realpath "$4") out=$5
+. "$source/tools/xvfb.sh"
 skip=77
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && [ -x /usr/bin/import ] ||
   { echo "SKIP: needs Xvfb, xdotool and ImageMagick"; exit $skip; }
@@ -29,11 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit $skip; }
-export DISPLAY=:$(head -n 1 "$work/display")
+xvfb_start "$work" || { echo "SKIP: Xvfb did not start"; exit $skip; }
 # A prefix of the test's own, made now that the display is there.
 export TARVOLEN_WINE_PREFIX=$work/prefix
 "$wine_run" cmd /c exit >/dev/null 2>&1

@@ -186,26 +186,12 @@ std::uint32_t search_jobs(std::uint32_t beings) noexcept {
 
 struct search_context {
     const sim_group* group;
-    std::uint32_t beings;  // number_beings at the start of the pass
-    std::uint32_t jobs;
+    behaviour_plan plan;
 };
 
-// Job k of the searches: the slots from k beings / jobs up to (k + 1) beings /
-// jobs. Reads the group only and writes only its own entries of the table.
 void search_job(void* context, std::uint32_t k) noexcept {
     const auto& c = *static_cast<const search_context*>(context);
-    const sim_group& group = *c.group;
-    const std::uint32_t first = k * c.beings / c.jobs;
-    const std::uint32_t last = (k + 1) * c.beings / c.jobs;
-    for (std::uint32_t i = first; i < last; ++i) {
-        partner_search& search = search_table[i];
-        search = search_start;
-        const being& b = group.beings[i];
-        // Only a being whose turn will seek: awake and with land ahead. Both
-        // depend on its own fields, which change only in its own turn.
-        if (awake_level(group, i) != 0 && land_ahead(*group.land, b.location_x, b.location_y, b.facing))
-            search_partners(group, i, c.beings, search);
-    }
+    behaviour_search(*c.group, c.plan, k);
 }
 
 // The built-in turn of the being in slot index, its partner search (should
@@ -375,7 +361,7 @@ void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search
     // generator when it has no brain (the birth above may have moved its seed).
     std::uint8_t v = 0;
     if (self.brain != no_brain)
-        v = static_cast<std::uint8_t>(brain_cell(group, self.brain, brain_wobble_cell) >> 5);
+        v = static_cast<std::uint8_t>(brain_wobble(group, self.brain) >> 5);
     else
         v = static_cast<std::uint8_t>(random16(self.seed) & 7u);
     f = static_cast<std::uint8_t>(f + wobble(v));
@@ -388,21 +374,36 @@ void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search
 
 }  // namespace
 
-void behaviour_pass(sim_group& group) noexcept {
+behaviour_plan behaviour_plan_of(const sim_group& group) noexcept {
     // Without a script the partner searches over the beings present now are
-    // made first, on the worker threads. They come out as at each turn: no
-    // being moves in this pass, genetics never change, and a being's facing
-    // changes only in its own turn (a birth changes just the mother's seed
-    // and fills a slot past them all). Each turn then carries its search on
-    // over the children born before it. A script may change anything, so
-    // with one loaded every turn searches for itself.
-    const std::uint32_t searched = group.number_beings;
-    const bool ahead = loaded_script == nullptr && searched <= search_table_slots;
-    if (ahead && searched > 0) {
-        search_context context{&group, searched, search_jobs(searched)};
-        pool_run(context.jobs, search_job, &context);
-    }
+    // made first. They come out as at each turn: no being moves in this
+    // pass, genetics never change, and a being's facing changes only in its
+    // own turn (a birth changes just the mother's seed and fills a slot past
+    // them all). Each turn then carries its search on over the children born
+    // before it. A script may change anything, so with one loaded every turn
+    // searches for itself.
+    const std::uint32_t beings = group.number_beings;
+    if (loaded_script != nullptr || beings > search_table_slots || beings == 0) return {0, 0};
+    return {beings, search_jobs(beings)};
+}
 
+void behaviour_search(const sim_group& group, const behaviour_plan& plan, std::uint32_t job) noexcept {
+    if (job >= plan.jobs) return;
+    const std::uint32_t first = job * plan.searched / plan.jobs;
+    const std::uint32_t last = (job + 1) * plan.searched / plan.jobs;
+    for (std::uint32_t i = first; i < last; ++i) {
+        partner_search& search = search_table[i];
+        search = search_start;
+        const being& b = group.beings[i];
+        // Only a being whose turn will seek: awake and with land ahead. Both
+        // depend on its own fields, which change only in its own turn.
+        if (awake_level(group, i) != 0 && land_ahead(*group.land, b.location_x, b.location_y, b.facing))
+            search_partners(group, i, plan.searched, search);
+    }
+}
+
+void behaviour_turns(sim_group& group, const behaviour_plan& plan) noexcept {
+    const bool ahead = plan.jobs != 0;
     // number_beings is read again at every step: a child born in this pass
     // gets its turn in it too.
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
@@ -411,7 +412,7 @@ void behaviour_pass(sim_group& group) noexcept {
             continue;
         }
         if (ahead) {
-            behaviour_turn(group, i, i < searched ? search_table[i] : search_start);
+            behaviour_turn(group, i, i < plan.searched ? search_table[i] : search_start);
             continue;
         }
         // The first failing run drops the script for good; this being and
@@ -422,4 +423,10 @@ void behaviour_pass(sim_group& group) noexcept {
         }
         if (!loaded_script) being_behaviour(group, i);
     }
+}
+
+void behaviour_pass(sim_group& group) noexcept {
+    search_context context{&group, behaviour_plan_of(group)};
+    if (context.plan.jobs != 0) pool_run(context.plan.jobs, search_job, &context);
+    behaviour_turns(group, context.plan);
 }

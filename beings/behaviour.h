@@ -15,6 +15,19 @@
 // pass at a time: the searches are kept in one fixed table.
 void behaviour_pass(sim_group& group) noexcept;
 
+// The same pass in its stages, for a caller that shares the searches out
+// beside other work of its own: the plan, made when the pass would start;
+// the searches, job 0 to plan.jobs - 1, on any threads and in any order; and,
+// once all are made, the turns. Between the plan and the turns nothing may
+// change what the searches read (the beings' records, the land, the clock).
+struct behaviour_plan {
+    std::uint32_t searched;  // beings whose searches are made ahead: those present at the plan
+    std::uint32_t jobs;      // pieces they are shared into; 0 when every turn searches for itself
+};
+[[nodiscard]] behaviour_plan behaviour_plan_of(const sim_group& group) noexcept;
+void behaviour_search(const sim_group& group, const behaviour_plan& plan, std::uint32_t job) noexcept;
+void behaviour_turns(sim_group& group, const behaviour_plan& plan) noexcept;
+
 // 0 asleep, 1 awake at night (hungry or still moving), 2 fully awake: by day
 // (minutes 352..1183) and in water always 2; at night 1 below 1280 energy or
 // with a speed above 0.

@@ -30,18 +30,32 @@ void brain_block_load(sim_group& group, brain_ref block, std::span<const std::ui
 void brain_block_changes(const sim_group& group, brain_ref block,
                          std::span<std::uint8_t, brain_grid_cells> out) noexcept;
 
+// Work of the cycle that runs beside the brain steps, on the pool's threads:
+// jobs job(context, k) for k = 0..count - 1, each started once every being's
+// triple, draws and poke are made, in increasing order of k, after every
+// block's step has started. It must not touch a brain block's bytes, except
+// the wobble cell through brain_wobble.
+struct brain_beside {
+    pool_job job = nullptr;
+    void* context = nullptr;
+    std::uint32_t count = 0;
+};
+
 // The cycle step, for each being in slot order: choose its triple (awake or
 // asleep, then the mode); skip it when the triple is (0, 1024, 0); otherwise
 // draw the poke position from its seed (also without a brain) and, with a
 // brain, draw the poked value, poke the current grid and step the block.
 // The blocks are stepped 16 at a time by the lane kernel on the worker pool
 // (core/worker_pool.h): the result is the same on any number of threads.
-// `alongside`, when given, runs once (with index 0) on one of the pool's
-// threads while the blocks step, after every being's triple, draws and poke
-// are made: work of the cycle that follows the pass and touches no brain
-// block, so that it costs no time of its own. Only groups with a block to
-// step, and the work alongside, are handed to the pool.
-void brain_pass(sim_group& group, pool_job alongside = nullptr, void* alongside_context = nullptr) noexcept;
+// The work `beside` runs while they step, so that it costs no time of its
+// own; only groups with a block to step, and that work, are handed to the
+// pool. Returns when the steps and the work beside are done.
+void brain_pass(sim_group& group, brain_beside beside = {}) noexcept;
+
+// The wobble cell (brain_wobble_cell) of a block, as brain_cell reads it;
+// during a brain pass, from work beside it, it waits until the block's step
+// has made that cell's new value, which stays for the rest of the step.
+[[nodiscard]] std::uint8_t brain_wobble(const sim_group& group, brain_ref block) noexcept;
 
 // One cellular step of a contiguous 65536-byte block (current grid, then
 // previous grid), in place, in index order, with the triple (c0, c1, c2):

@@ -375,13 +375,13 @@ void step_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept
 // bytes that are there and written lane by lane. Since Row is below twice
 // the lane count, that is the last row alone.
 template <std::size_t Row>
-void step_tail_cells(group_step& g, std::uint32_t first) noexcept {
+void step_tail_cells(group_step& g, std::uint32_t first, std::uint32_t last) noexcept {
     const std::size_t w = g.width;
     const std::size_t group_bytes = w * 2 * grid_cells;
     const row_constants<Row> k = constants_of<Row>(*g.triples, g.keep);
     const std::uint8_t* cur = g.cur;
     row_chain<Row> left = chain_from_bytes<Row>(load_row<Row>(g.left));
-    for (std::uint32_t i = first; i < grid_cells; ++i) {
+    for (std::uint32_t i = first; i < last; ++i) {
         const std::uint32_t right = (i + 1) & grid_mask;
         const std::uint32_t down = (i + 32) & grid_mask;
         const std::uint32_t back = (i + 1024) & grid_mask;
@@ -402,15 +402,28 @@ void step_tail_cells(group_step& g, std::uint32_t first) noexcept {
     }
 }
 
+// Runs first..last - 1 of the cells of a..b - 1, when there are any.
+template <bool Keep, std::size_t Row, bool Overlap, bool Low, bool High>
+void step_cells_within(group_step& g, std::uint32_t a, std::uint32_t b, std::uint32_t first,
+                       std::uint32_t last) noexcept {
+    const std::uint32_t from = a > first ? a : first;
+    const std::uint32_t to = b < last ? b : last;
+    if (from < to) step_cells<Keep, Row, Overlap, Low, High>(g, from, to);
+}
+
+// Rows first..last - 1 of the step, the rows before `first` stepped already.
 template <bool Keep, std::size_t Row>
-void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
-                const std::uint8_t* keep) noexcept {
+void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
+                std::uint32_t first, std::uint32_t last) noexcept {
     group_step g{group, group + width * grid_cells, width, &t, keep, {}};
-    std::memcpy(g.left, group + width * grid_mask, Row);  // cell 32767, still old
+    // The chain into row `first`: cell 32767 still old for the first row,
+    // else the new value of the row before, as stored (a kept lane's chain
+    // leads only to bytes it keeps, so what it holds there does not matter).
+    std::memcpy(g.left, group + width * (first == 0 ? grid_mask : first - 1), Row);
     if (width == Row) {
-        step_cells<Keep, Row, false, true, false>(g, 0, 1024);
-        step_cells<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024);
-        step_cells<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells);
+        step_cells_within<Keep, Row, false, true, false>(g, 0, 1024, first, last);
+        step_cells_within<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024, first, last);
+        step_cells_within<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells, first, last);
         return;
     }
     // Fewer lanes than Row: the bytes past the last lane belong to the rows
@@ -418,31 +431,31 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
     // are the tail.
     std::uint32_t whole = grid_cells;
     while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
-    step_cells<Keep, Row, true, true, false>(g, 0, 1024);
-    step_cells<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024);
-    step_cells<Keep, Row, true, false, true>(g, grid_cells - 1024, whole);
-    step_tail_cells<Row>(g, whole);
+    step_cells_within<Keep, Row, true, true, false>(g, 0, 1024, first, last);
+    step_cells_within<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024, first, last);
+    step_cells_within<Keep, Row, true, false, true>(g, grid_cells - 1024, whole, first, last);
+    if (last > whole) step_tail_cells<Row>(g, first > whole ? first : whole, last);
 }
 
 template <bool Keep>
-void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
-                    const std::uint8_t* keep) noexcept {
+void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
+                    std::uint32_t first, std::uint32_t last) noexcept {
     if (width > 8)
-        step_group<Keep, 16>(group, width, t, keep);
+        step_group<Keep, 16>(group, width, t, keep, first, last);
     else if (width > 4)
-        step_group<Keep, 8>(group, width, t, keep);
+        step_group<Keep, 8>(group, width, t, keep, first, last);
     else if (width > 2)
-        step_group<Keep, 4>(group, width, t, keep);
+        step_group<Keep, 4>(group, width, t, keep, first, last);
     else if (width == 2)
-        step_group<Keep, 2>(group, width, t, keep);
+        step_group<Keep, 2>(group, width, t, keep, first, last);
     else
-        step_group<Keep, 1>(group, width, t, keep);
+        step_group<Keep, 1>(group, width, t, keep, first, last);
 }
 
-// The kernel's entry, as brain_lanes_step describes it.
-void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                std::uint32_t step_mask) noexcept {
-    if (width == 0 || width > brain_lanes) return;
+// The kernel's entry, as brain_lanes_step_rows describes it.
+void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples, std::uint32_t step_mask,
+                std::uint32_t first, std::uint32_t last) noexcept {
+    if (width == 0 || width > brain_lanes || first >= last || last > grid_cells) return;
     // One bit per lane of the group: a full group's mask is 0xFFFF, as the
     // brain pass makes it, and takes the path without keep bytes.
     static_assert(brain_lanes < 32, "a lane mask of 32 bits");
@@ -454,9 +467,9 @@ void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_tripl
     std::uint8_t keep[brain_lanes];
     for (std::uint32_t l = 0; l < brain_lanes; ++l) keep[l] = (step_mask >> l) & 1u ? 0 : 0xFF;
     if (step_mask == every_lane)
-        step_any_group<false>(group, width, triples, keep);
+        step_any_group<false>(group, width, triples, keep, first, last);
     else
-        step_any_group<true>(group, width, triples, keep);
+        step_any_group<true>(group, width, triples, keep, first, last);
 }
 
 }  // namespace

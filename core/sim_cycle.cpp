@@ -2,10 +2,13 @@
 // the world in its fixed order, then the count of being-cycles.
 #include "core/sim_cycle.h"
 
+#include <atomic>
+
 #include "beings/behaviour.h"
 #include "beings/brain.h"
 #include "beings/energy.h"
 #include "land/weather.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -15,16 +18,73 @@ constexpr std::uint32_t rate_period_ticks = 600;  // ten seconds in sixtieths
 
 // Once the brain pass has made its draws and pokes, its steps touch the
 // brain blocks alone. The weather (the land's weather and the time), the
-// energy and movement step and removal (the beings' records and the group's
-// counts, never a brain block's bytes: removal exchanges references) read
-// and write none of them, so they run on the pool beside the steps, in their
-// order. The energy step's draws on a being's seed come after the pass's,
-// as in the cycle's order.
-void rest_of_cycle(void* context, std::uint32_t) noexcept {
-    sim_group& group = *static_cast<sim_group*>(context);
+// energy and movement step, removal (the beings' records and the group's
+// counts, never a brain block's bytes: removal exchanges references) and the
+// rate read and write none of them, so they run on the pool beside the
+// steps, in their order. The energy step's draws on a being's seed come
+// after the pass's, as in the cycle's order.
+//
+// In a run of cycles the next cycle's clock and behaviour pass follow them
+// there too: its partner searches on the threads the steps leave free, its
+// turns in slot order on one thread, each turn's read of the brain's wobble
+// cell waiting for that block's step to have made it (about halfway). The
+// next brain pass starts when all is done, as it would after one cycle. With
+// a script loaded a turn may read or write any cell, so it waits for the
+// steps instead. Everything else the behaviour pass reads or writes is
+// settled before it starts and untouched by the steps.
+struct cycle_beside {
+    sim_group* group;
+    bool next;     // whether the next cycle may start beside the steps
+    bool started;  // it did
+    behaviour_plan plan;
+    std::atomic<std::uint32_t> planned{0};  // 1 once the plan is made
+    std::atomic<std::uint32_t> next_search{0};
+    std::atomic<std::uint32_t> searches_made{0};
+};
+
+cycle_beside the_beside;
+
+// Beside jobs past the first share the next cycle's searches; so many that
+// the searches have the threads that the groups of brains leave free.
+constexpr std::uint32_t search_helpers_max = 16;
+
+void next_cycle_searches(cycle_beside& c) noexcept {
+    for (std::uint32_t k; (k = c.next_search.fetch_add(1, std::memory_order_relaxed)) < c.plan.jobs;) {
+        behaviour_search(*c.group, c.plan, k);
+        // Whoever makes the last search makes the turns, having seen them all.
+        if (c.searches_made.fetch_add(1, std::memory_order_acq_rel) + 1 == c.plan.jobs)
+            behaviour_turns(*c.group, c.plan);
+    }
+}
+
+void cycle_beside_job(void* context, std::uint32_t k) noexcept {
+    cycle_beside& c = *static_cast<cycle_beside*>(context);
+    sim_group& group = *c.group;
+    if (k > 0) {
+        pool_wait_word(c.planned, ~0u, 1);
+        next_cycle_searches(c);
+        return;
+    }
     weather_step(group);
     energy_and_movement(group);
     remove_dead_beings(group);
+    rate_update(group);
+    // A world left without beings ends the run (see sim_cycles); the jobs
+    // beside then find no searches to make.
+    c.started = c.next && group.number_beings != 0;
+    if (c.started) {
+        group.clock_ticks += 1;
+        clock_advance(group);
+        c.plan = behaviour_plan_of(group);
+    } else {
+        c.plan = {0, 0};
+    }
+    c.planned.store(1, std::memory_order_release);
+    if (!c.started) return;
+    if (c.plan.jobs == 0)
+        behaviour_turns(group, c.plan);
+    else
+        next_cycle_searches(c);
 }
 
 }  // namespace
@@ -50,12 +110,38 @@ void rate_update(sim_group& group) noexcept {
     }
 }
 
-void sim_cycle(sim_group& group) noexcept {
-    // Behaviour sees the clock advanced; movement uses the speed behaviour set;
-    // removal takes out whoever reached 0 energy in this very cycle; the rate
-    // counts the beings that remain.
+std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
+    if (cycles == 0) return 0;
+    // Behaviour sees the clock advanced; movement uses the speed behaviour
+    // set; removal takes out whoever reached 0 energy in this very cycle; the
+    // rate counts the beings that remain.
     clock_advance(group);
     behaviour_pass(group);
-    brain_pass(group, rest_of_cycle, &group);  // weather, energy and movement, removal beside the steps
-    rate_update(group);
+    cycle_beside& c = the_beside;
+    for (std::uint32_t done = 1;; ++done) {
+        c.group = &group;
+        c.next = done < cycles && loaded_script == nullptr;
+        c.started = false;
+        c.planned.store(0, std::memory_order_relaxed);
+        c.next_search.store(0, std::memory_order_relaxed);
+        c.searches_made.store(0, std::memory_order_relaxed);
+        std::uint32_t helpers = 0;
+        if (c.next) {
+            // The searches are planned after removal; their count now is a
+            // guess that only sets how many threads may share them.
+            helpers = behaviour_plan_of(group).jobs;
+            if (helpers > search_helpers_max) helpers = search_helpers_max;
+        }
+        brain_pass(group, {cycle_beside_job, &c, 1 + helpers});
+        // A world left without beings ends the run: the line that tells it
+        // then belongs to the run's last cycle.
+        if (done == cycles || group.number_beings == 0) return done;
+        if (!c.started) {
+            group.clock_ticks += 1;
+            clock_advance(group);
+            behaviour_pass(group);
+        }
+    }
 }
+
+void sim_cycle(sim_group& group) noexcept { (void)sim_cycles(group, 1); }

@@ -59,13 +59,24 @@ TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
     };
     // The kernel in use and the one built for any processor (the same one
     // where this processor has no faster build).
+    // Each is tried whole and in parts: the first step in one call, the
+    // second split after the wobble row, the third at the ring's seams and
+    // next to its ends.
     using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
-    const step_function kernels[] = {brain_lanes_step, brain_lanes_step_portable};
+    using rows_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t,
+                                   std::uint32_t, std::uint32_t) noexcept;
+    struct kernel_pair {
+        step_function whole;
+        rows_function rows;
+    };
+    const kernel_pair kernels[] = {{brain_lanes_step, brain_lanes_step_rows},
+                                   {brain_lanes_step_portable, brain_lanes_step_rows_portable}};
+    const std::vector<std::uint32_t> splits[] = {{}, {15856}, {1, 1024, 1500, 31744, 32767}};
     std::mt19937 rng(12345);
-    for (const step_function kernel : kernels) {
+    for (const kernel_pair kernel : kernels) {
         for (const auto& tc : cases) {
-            SCOPED_TRACE(testing::Message() << (kernel == brain_lanes_step ? "in use" : "portable") << ", width "
-                                            << tc.width << " mask " << std::hex << tc.mask);
+            SCOPED_TRACE(testing::Message() << (kernel.whole == brain_lanes_step ? "in use" : "portable")
+                                            << ", width " << tc.width << " mask " << std::hex << tc.mask);
             const auto triples = test_triples(rng);
             // Separate brains, and the same brains interleaved into a group of
             // exactly width * 65536 bytes (so a read past the end is caught).
@@ -77,8 +88,17 @@ TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
                 for (std::uint32_t i = 0; i < brain_bytes; ++i) group[brain_lanes_offset(tc.width, l, i)] = plain[l][i];
                 brain_lanes_set_triple(lt, l, triples[l].data());
             }
-            for (int step = 0; step < 3; ++step) {
-                kernel(group.data(), tc.width, lt, tc.mask);
+            for (const auto& split : splits) {
+                if (split.empty()) {
+                    kernel.whole(group.data(), tc.width, lt, tc.mask);
+                } else {
+                    std::uint32_t first = 0;
+                    for (const std::uint32_t last : split) {
+                        kernel.rows(group.data(), tc.width, lt, tc.mask, first, last);
+                        first = last;
+                    }
+                    kernel.rows(group.data(), tc.width, lt, tc.mask, first, 32768);
+                }
                 for (std::uint32_t l = 0; l < tc.width; ++l)
                     if ((tc.mask >> l) & 1u) reference_step(plain[l].data(), triples[l].data());
             }

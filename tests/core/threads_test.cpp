@@ -4,6 +4,7 @@
 // the weather, and every brain block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -72,9 +73,18 @@ std::vector<std::uint8_t> brain_script() {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// How the cycles are run: one sim_cycle at a time with clock_ticks step k
+// for cycle k, or sim_cycles in runs of these lengths in turn (clock_ticks
+// k), so that a run's end falls at every point of a day's pattern.
+struct cycles_by {
+    bool runs = false;
+    std::uint32_t step = 7;
+};
+constexpr int run_lengths[] = {1, 9, 2, 64, 3, 30};
+
 // A first start (a new world in a used arena would carry its weather sum
 // over) filled up to world_beings, run on `threads` threads.
-world_bytes run_world(std::uint32_t threads, bool scripted) {
+world_bytes run_world(std::uint32_t threads, bool scripted, cycles_by by = {}) {
     sim_threads_set(threads);
     EXPECT_NE(sim_init(2, 0x5EED1234, arena_land_offset, arena_scratch_offset), nullptr);
     sim_group& g = sim_group_get();
@@ -86,9 +96,19 @@ world_bytes run_world(std::uint32_t threads, bool scripted) {
         EXPECT_FALSE(source.empty());
         EXPECT_EQ(script_load(source.data(), static_cast<std::uint32_t>(source.size())), 0);
     }
-    for (int k = 0; k < world_cycles; ++k) {
-        g.clock_ticks = static_cast<std::uint32_t>(k * 7);
-        sim_cycle(g);
+    if (!by.runs) {
+        for (int k = 0; k < world_cycles; ++k) {
+            g.clock_ticks = static_cast<std::uint32_t>(k) * by.step;
+            sim_cycle(g);
+        }
+    } else {
+        for (int k = 0, r = 0; k < world_cycles; ++r) {
+            const int run = std::min(run_lengths[r % std::size(run_lengths)], world_cycles - k);
+            g.clock_ticks = static_cast<std::uint32_t>(k);
+            EXPECT_EQ(sim_cycles(g, static_cast<std::uint32_t>(run)), static_cast<std::uint32_t>(run));
+            EXPECT_EQ(g.clock_ticks, static_cast<std::uint32_t>(k + run - 1));
+            k += run;
+        }
     }
     EXPECT_EQ(loaded_script != nullptr, scripted);  // the script kept running throughout
     script_destroy(loaded_script);
@@ -107,6 +127,58 @@ TEST(Threads, SameWorldOnAnyThreadCount) {
             EXPECT_TRUE(many.records == one.records) << threads << " threads: records differ";
             EXPECT_TRUE(many.brains == one.brains) << threads << " threads: brains differ";
         }
+    }
+    sim_threads_set(0);
+}
+
+// Runs of cycles, each cycle's behaviour beside the brain steps of the one
+// before, end as the same cycles one at a time with the same clock.
+TEST(Threads, RunsOfCyclesMatchSingleCycles) {
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "with the brain script" : "built-in behaviour");
+        const world_bytes one = run_world(1, scripted, {false, 1});
+        for (const std::uint32_t threads : {2u, 7u, 12u}) {
+            const world_bytes runs = run_world(threads, scripted, {true, 1});
+            EXPECT_TRUE(runs.records == one.records) << threads << " threads: records differ";
+            EXPECT_TRUE(runs.brains == one.brains) << threads << " threads: brains differ";
+        }
+    }
+    sim_threads_set(0);
+}
+
+// A run of cycles ends after the cycle that leaves the world without beings,
+// in the same state as single cycles up to that one. Every being is set
+// about to die: moving (so it does not stop to eat) on its last unit of energy.
+TEST(Threads, RunOfCyclesEndsWhenTheWorldEmpties) {
+    const auto dying_world = [](std::uint32_t threads) {
+        sim_threads_set(threads);
+        EXPECT_NE(sim_init(2, 0x5EED1234, arena_land_offset, arena_scratch_offset), nullptr);
+        sim_group& g = sim_group_get();
+        std::uint16_t r = 1;
+        while (g.number_beings < world_beings) being_birth(g, 0, -std::int32_t{r++});
+        g.land->time = 600;
+        for (std::uint32_t i = 0; i < g.number_beings; ++i) {
+            g.beings[i].energy = 1;
+            g.beings[i].speed = 5;
+        }
+        g.clock_ticks = 0;
+        return &g;
+    };
+    sim_group& single = *dying_world(1);
+    std::uint32_t cycles = 0;
+    while (single.number_beings > 0 && cycles < 50) {
+        single.clock_ticks = cycles;
+        sim_cycle(single);
+        ++cycles;
+    }
+    ASSERT_LT(cycles, 50u);
+    const world_bytes one = take(single);
+    arena_release();
+    for (const std::uint32_t threads : {1u, 12u}) {
+        sim_group& g = *dying_world(threads);
+        EXPECT_EQ(sim_cycles(g, 50), cycles) << threads << " threads";
+        EXPECT_TRUE(take(g) == one) << threads << " threads: the world differs";
+        arena_release();
     }
     sim_threads_set(0);
 }

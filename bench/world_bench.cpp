@@ -1,7 +1,7 @@
 // Speed of a running world: the brain pass of a full world (the
 // straightforward rule one brain at a time, then the engine's on 1 to 15
 // threads and the default), a full-world cycle (150 beings by day) on the same
-// thread counts in being-cycles per second, a new world's cycle (37
+// thread counts in being-cycles per second, one at a time and in runs, a new world's cycle (37
 // founders), and the drawing of one frame on 1 and 8 threads. Thread count 0
 // is the default (one per core). The CPU column is the whole process's CPU
 // time, every thread's, so that it shows what the threads cost beside what
@@ -117,6 +117,35 @@ void BM_sim_cycle_full_world(benchmark::State& state) {
     sim_threads_set(0);
 }
 BENCHMARK(BM_sim_cycle_full_world)->Apply(on_thread_counts);
+
+// The same world in runs of 64 cycles, as the runner takes them: each
+// cycle's behaviour beside the brain steps of the one before. The rate count,
+// restarted before each run (the period does not close within one), gives
+// its being-cycles.
+void BM_sim_cycles_full_world(benchmark::State& state) {
+    constexpr std::uint32_t run = 64;
+    std::uint16_t next = 0;
+    sim_group* world = full_world_on_threads(state, next);
+    if (!world) return;
+    sim_group& g = *world;
+    std::uint32_t ticks = 0;
+    double being_cycles = 0;
+    for (auto _ : state) {
+        if (g.number_beings < g.max_beings - 1 || g.land->time > 1100 - run) {
+            state.PauseTiming();
+            make_full_world(next);
+            state.ResumeTiming();
+        }
+        g.clock_ticks = ticks;
+        g.rate_start = ticks;
+        g.rate_count = 0;
+        ticks += sim_cycles(g, run);
+        being_cycles += g.rate_count;
+    }
+    state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
+    sim_threads_set(0);
+}
+BENCHMARK(BM_sim_cycles_full_world)->Apply(on_thread_counts);
 
 // A new world as a first start leaves it: 37 founders, from midnight.
 void BM_sim_cycle_new_world(benchmark::State& state) {

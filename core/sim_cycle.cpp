@@ -17,24 +17,24 @@ constexpr std::uint16_t days_per_century = 36400;
 constexpr std::uint32_t rate_period_ticks = 600;  // ten seconds in sixtieths
 
 // Once the brain pass has made its draws and pokes, its steps touch the
-// brain blocks alone. The energy and movement step, removal (the beings'
-// records and the group's counts, never a brain block's bytes: removal
-// exchanges references) and the rate read and write none of them, so they
-// run on the pool beside the steps, in their order; the energy step's draws
-// on a being's seed come after the pass's, as in the cycle's order. The
-// weather step, which reads and writes the weather field alone (nothing else
-// of the cycle reads it but a script's turn), runs beside them on a thread
-// of its own.
+// brain blocks alone. The weather step (the weather field alone: nothing
+// else of the cycle reads it but a script's turn), the energy and movement
+// step, removal (the beings' records and the group's counts, never a brain
+// block's bytes: removal exchanges references) and the rate read and write
+// none of them, so they run on the pool beside the steps, in their order;
+// the energy step's draws on a being's seed come after the pass's, as in the
+// cycle's order.
 //
 // In a run of cycles the next cycle's clock and behaviour pass follow
 // removal there too: its partner searches on the threads the steps leave
 // free, its turns in slot order on one thread, each turn's read of the
 // brain's wobble cell waiting for that block's step to have made it (about
-// halfway). The next brain pass starts when all is done, as it would after
-// one cycle. With a script loaded a turn may read or write any cell, and the
-// weather, so it waits for the steps instead. Everything else the behaviour
-// pass reads or writes is settled before it starts and untouched by the
-// steps and the weather.
+// halfway), and the weather goes to a thread of its own, off that chain.
+// The next brain pass starts when all is done, as it would after one cycle.
+// With a script loaded a turn may read or write any cell, and the weather,
+// so it waits for the steps instead. Everything else the behaviour pass
+// reads or writes is settled before it starts and untouched by the steps
+// and the weather.
 struct cycle_beside {
     sim_group* group;
     bool next;     // whether the next cycle may start beside the steps
@@ -60,9 +60,9 @@ void next_cycle_searches(cycle_beside& c) noexcept {
     }
 }
 
-// The jobs beside the brain steps: job 0 the rest of the cycle (and the next
-// one's start), then the weather, then the helpers with the next cycle's
-// searches.
+// The jobs beside the brain steps: job 0 the rest of the cycle, and in a
+// run the next one's start, then the weather and the helpers with the next
+// cycle's searches.
 constexpr std::uint32_t weather_job = 1;
 constexpr std::uint32_t first_helper_job = 2;
 
@@ -78,6 +78,7 @@ void cycle_beside_job(void* context, std::uint32_t k) noexcept {
         next_cycle_searches(c);
         return;
     }
+    if (!c.next) weather_step(group);  // no job of its own
     energy_and_movement(group);
     remove_dead_beings(group);
     rate_update(group);
@@ -132,21 +133,20 @@ std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
     cycle_beside& c = the_beside;
     for (std::uint32_t done = 1;; ++done) {
         c.group = &group;
-        c.next = done < cycles && loaded_script == nullptr;
+        // The searches are planned after removal; their count now is a
+        // guess that only sets how many threads may share them, the first
+        // job's own among them. A world whose searches take one thread has a
+        // behaviour pass too short to be worth the wait of its turns for the
+        // steps: its next cycle starts after them.
+        const std::uint32_t searches = behaviour_plan_of(group).jobs;
+        c.next = done < cycles && loaded_script == nullptr && searches > 1;
         c.started = false;
         c.planned.store(0, std::memory_order_relaxed);
         c.next_search.store(0, std::memory_order_relaxed);
         c.searches_made.store(0, std::memory_order_relaxed);
-        std::uint32_t helpers = 0;
-        if (c.next) {
-            // The searches are planned after removal; their count now is a
-            // guess that only sets how many threads may share them, the
-            // first job's own among them.
-            const std::uint32_t searches = behaviour_plan_of(group).jobs;
-            helpers = searches > 1 ? searches - 1 : 0;
-            if (helpers > search_helpers_max) helpers = search_helpers_max;
-        }
-        brain_pass(group, {cycle_beside_job, &c, first_helper_job + helpers});
+        std::uint32_t helpers = searches - 1;
+        if (helpers > search_helpers_max) helpers = search_helpers_max;
+        brain_pass(group, {cycle_beside_job, &c, c.next ? first_helper_job + helpers : 1});
         // A world left without beings ends the run: the line that tells it
         // then belongs to the run's last cycle.
         if (done == cycles || group.number_beings == 0) return done;

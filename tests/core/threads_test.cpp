@@ -21,19 +21,24 @@
 
 namespace {
 
-// Long enough to pass dawn (minute 352) from a start at minute 300, with
+// Long enough to pass dawn (minute 352) from the start, with
 // births, deaths and the script's brain writes along the way. The sanitizer
-// builds run a smaller world (two groups of brains), ThreadSanitizer's for
-// fewer cycles still: it watches every byte the brain kernel touches.
+// builds run a smaller world (three groups of brains, and enough beings that
+// a run of cycles starts each one beside the last one's steps),
+// ThreadSanitizer's for fewer cycles still: it watches every byte the brain
+// kernel touches.
 #if defined(__SANITIZE_THREAD__)
 constexpr int world_cycles = 12;
-constexpr std::uint32_t world_beings = 40;
+constexpr std::uint32_t world_beings = 48;
+constexpr std::uint16_t world_start = 345;  // dawn within the cycles, so that the beings take turns
 #elif defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr int world_cycles = 150;
-constexpr std::uint32_t world_beings = 40;
+constexpr std::uint32_t world_beings = 48;
+constexpr std::uint16_t world_start = 300;
 #else
 constexpr int world_cycles = 400;
 constexpr std::uint32_t world_beings = 100;
+constexpr std::uint16_t world_start = 300;
 #endif
 
 struct world_bytes {
@@ -90,7 +95,7 @@ world_bytes run_world(std::uint32_t threads, bool scripted, cycles_by by = {}) {
     sim_group& g = sim_group_get();
     std::uint16_t r = 1;
     while (g.number_beings < world_beings) being_birth(g, 0, -std::int32_t{r++});
-    g.land->time = 300;
+    g.land->time = world_start;
     if (scripted) {
         std::vector<std::uint8_t> source = brain_script();
         EXPECT_FALSE(source.empty());

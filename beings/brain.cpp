@@ -211,8 +211,8 @@ bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brai
 // group's bytes, rather than one after the other before the pool starts.
 // The jobs after the groups' run the work beside, once every group's draws
 // are made (it may change what they read, and the energy step draws on the
-// same seeds after them); every group's job is taken before them, so the
-// wait is short.
+// same seeds after them); the groups' jobs are taken first by the threads
+// of their places, or by the next thread that is free, so the wait is short.
 void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
     if (j >= work.steps) {
@@ -323,7 +323,8 @@ void brain_pass(sim_group& group, brain_beside beside) noexcept {
 std::uint8_t brain_wobble(const sim_group& group, brain_ref block) noexcept {
     if (block >= group.max_beings) return 0;
     const std::uint32_t bit = block / brain_lanes < pass_groups_max ? 1u << (block / brain_lanes) : 0u;
-    if ((the_pass.wobble_made.load(std::memory_order_acquire) & bit) != bit) pool_wait_word(the_pass.wobble_made, bit, bit);
+    if ((the_pass.wobble_made.load(std::memory_order_acquire) & bit) != bit)
+        pool_wait_word(the_pass.wobble_made, bit, bit);
     return brain_cell(group, block, brain_wobble_cell);
 }
 

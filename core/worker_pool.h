@@ -10,11 +10,11 @@
 // One job of a range: called once for each index, from any of the pool's
 // threads (the caller's included); when they finish is not known. In a range
 // of up to 32 jobs each thread takes the job of its own place first (the
-// caller job 0, the k-th worker job k), so that range after range a job's
-// data stays in the caches of the same core, then the lowest not taken; in
-// a larger range the jobs start in increasing order of index. Either way a
-// job may wait for one of lower index (but job 0 for none): each thread that
-// is free takes the lowest one left.
+// caller job 0, the first worker job 1, and so on), so that range after range
+// a job's data stays in the caches of the same core, then the lowest not yet
+// taken; in a larger range the jobs start in increasing order of index.
+// Either way a job may wait for one of lower index (job 0 for none): a thread
+// that is free takes the lowest one left.
 using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
 
 inline constexpr std::uint32_t pool_max_threads = 64;
@@ -45,8 +45,8 @@ void pool_prepare() noexcept;
 // pool_prepare (or, when neither was called, by the first pool_run).
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept;
 
-// Waits, inside a job, until (word & mask) == want: for what a job of the
-// same range started before this one is to set. Watches first; when that
+// Waits, inside a job, until (word & mask) == want: for what a job of lower
+// index in the same range is to set. Watches first; when that
 // takes long, as when the thread that is to set it has lost its core to
 // another program, it offers its own core on every look, so that a range
 // waiting on one thread does not keep that thread from running.

@@ -48,10 +48,10 @@ struct cycle_beside {
 cycle_beside the_beside;
 
 // Beside jobs past the weather's share the next cycle's searches with the
-// first. A few are enough for the searches and turns to end well before the
-// steps (which take at least twice as long); more only add threads that
-// spin and compete with the steps for the machine.
-constexpr std::uint32_t search_helpers_max = 3;
+// first. Two are enough for the searches and turns to end well before the
+// steps; more measured no faster, and only add threads that spin and
+// compete with the steps for the machine.
+constexpr std::uint32_t search_helpers_max = 2;
 
 void next_cycle_searches(cycle_beside& c) noexcept {
     for (std::uint32_t k; (k = c.next_search.fetch_add(1, std::memory_order_relaxed)) < c.plan.jobs;) {

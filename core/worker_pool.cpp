@@ -393,14 +393,17 @@ std::uint32_t cores_of_process(int (&cores)[pool_max_threads], std::uint32_t mos
     return found;
 }
 
-// Worker k keeps to the (k + 2)-th core the process may run on, the first
-// left to the calling thread, which stays free (it is the program's own);
-// workers beyond the cores stay free too.
+// When the pool takes every core the process may run on (the default),
+// worker k keeps to the (k + 2)-th of them, the first left to the calling
+// thread, which stays free (it is the program's own). A pool of fewer
+// threads leaves its workers free: other programs (or other runs, as in a
+// sweep) may be sharing the cores, and would all be kept to the same few.
 void make_pool(pool_state& p, std::uint32_t threads) noexcept {
     p.stop();
     p.threads = 1;
     int cores[pool_max_threads];
-    const std::uint32_t core_count = cores_of_process(cores, pool_max_threads);
+    std::uint32_t core_count = cores_of_process(cores, pool_max_threads);
+    if (threads < core_count) core_count = 0;
     for (std::uint32_t k = 0; k + 1 < threads; ++k) {
         worker& w = p.workers[k];
         w.pool = &p;

@@ -293,8 +293,8 @@ void place_jobs(pass_work& work) noexcept {
     bool same = work.placed_steps == steps && std::equal(work.order, work.order + steps, work.placed_order);
     for (std::uint32_t i = 0; same && i < steps; ++i) same = work.group_place[i] < work.jobs;
     if (!same) {
-        // The calling thread, which the system may move between cores, takes
-        // work beside when there is any.
+        // The calling thread, which also runs the program around the cycles,
+        // takes work beside when there is any.
         const std::uint32_t first = work.jobs > steps ? 1 : 0;
         for (std::uint32_t i = 0; i < steps; ++i) work.group_place[i] = static_cast<std::uint8_t>(first + i);
         work.placed_steps = steps;

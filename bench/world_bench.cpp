@@ -95,35 +95,12 @@ void BM_brain_pass_full_world(benchmark::State& state) {
 }
 BENCHMARK(BM_brain_pass_full_world)->Apply(on_thread_counts);
 
-// A full world kept full: beings that die are replaced outside the timing.
-void BM_sim_cycle_full_world(benchmark::State& state) {
-    std::uint16_t next = 0;
-    sim_group* world = full_world_on_threads(state, next);
-    if (!world) return;
-    sim_group& g = *world;
-    std::uint32_t ticks = 0;
-    double being_cycles = 0;
-    for (auto _ : state) {
-        if (g.number_beings < g.max_beings - 1 || g.land->time > 1100) {
-            state.PauseTiming();
-            make_full_world(next);
-            state.ResumeTiming();
-        }
-        g.clock_ticks = ticks++;
-        sim_cycle(g);
-        being_cycles += g.number_beings;
-    }
-    state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
-    sim_threads_set(0);
-}
-BENCHMARK(BM_sim_cycle_full_world)->Apply(on_thread_counts);
-
-// The same world in runs of 64 cycles, as the runner takes them: each
-// cycle's behaviour beside the brain steps of the one before. The rate count,
-// restarted before each run (the period does not close within one), gives
-// its being-cycles.
-void BM_sim_cycles_full_world(benchmark::State& state) {
-    constexpr std::uint32_t run = 64;
+// A full world kept full (beings that die are replaced outside the timing),
+// in runs of `run` cycles: one at a time (sim_cycle), or as the runner takes
+// them, each cycle's behaviour beside the brain steps of the one before. The
+// rate count, restarted before each run (the period does not close within
+// one), gives its being-cycles.
+void full_world_cycles(benchmark::State& state, std::uint32_t run) {
     std::uint16_t next = 0;
     sim_group* world = full_world_on_threads(state, next);
     if (!world) return;
@@ -145,6 +122,11 @@ void BM_sim_cycles_full_world(benchmark::State& state) {
     state.counters["being-cycles/s"] = benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
     sim_threads_set(0);
 }
+
+void BM_sim_cycle_full_world(benchmark::State& state) { full_world_cycles(state, 1); }
+BENCHMARK(BM_sim_cycle_full_world)->Apply(on_thread_counts);
+
+void BM_sim_cycles_full_world(benchmark::State& state) { full_world_cycles(state, 64); }
 BENCHMARK(BM_sim_cycles_full_world)->Apply(on_thread_counts);
 
 // A new world as a first start leaves it: 37 founders, from midnight.

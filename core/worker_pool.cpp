@@ -178,7 +178,6 @@ struct worker {
     signal call;
     pool_state* pool = nullptr;
     std::uint32_t calls_seen = 0;  // the worker's own: the last call it answered
-    int core = -1;                 // the core it keeps to, or -1 for any
 #if defined(TARVOLEN_POOL_PTHREADS)
     pthread_t thread{};
 #else
@@ -326,28 +325,10 @@ void drain(pool_state& p, std::uint32_t self) noexcept {
     }
 }
 
-// Keeps the calling worker on its core. A worker left free is moved between
-// cores by the system as it sleeps and wakes, and each move leaves the data
-// of its jobs (a group of brains, a megabyte) in the caches of another core:
-// measured here, steps of a full world's groups took 115 to 245 us with the
-// workers free and 103 to 132 us with each on a core of its own.
-void keep_to_core(int core) noexcept {
-#if defined(__linux__)
-    if (core < 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(core, &one);
-    (void)sched_setaffinity(0, sizeof one, &one);  // 0: this thread; a failure leaves it free
-#else
-    (void)core;
-#endif
-}
-
 void* worker_main(void* slot) noexcept {
     worker& w = *static_cast<worker*>(slot);
     pool_state& p = *w.pool;
     inside_pool = true;
-    keep_to_core(w.core);
     bool watch = false;
     std::uint32_t soon = 0;  // calls in a row that came within rare_time, at most watch_after_calls
     for (;;) {
@@ -376,38 +357,12 @@ std::uint32_t clamp_threads(std::uint32_t threads) noexcept {
 
 // A thread that cannot be made leaves the pool with the workers it has: a
 // run on fewer threads gives the same world.
-// The cores the process may run on, in order (at most `most`); none where
-// that cannot be told.
-std::uint32_t cores_of_process(int (&cores)[pool_max_threads], std::uint32_t most) noexcept {
-    std::uint32_t found = 0;
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-    for (int c = 0; c < CPU_SETSIZE && found < most; ++c)
-        if (CPU_ISSET(c, &allowed)) cores[found++] = c;
-#else
-    (void)cores;
-    (void)most;
-#endif
-    return found;
-}
-
-// When the pool takes every core the process may run on (the default),
-// worker k keeps to the (k + 2)-th of them, the first left to the calling
-// thread, which stays free (it is the program's own). A pool of fewer
-// threads leaves its workers free: other programs (or other runs, as in a
-// sweep) may be sharing the cores, and would all be kept to the same few.
 void make_pool(pool_state& p, std::uint32_t threads) noexcept {
     p.stop();
     p.threads = 1;
-    int cores[pool_max_threads];
-    std::uint32_t core_count = cores_of_process(cores, pool_max_threads);
-    if (threads < core_count) core_count = 0;
     for (std::uint32_t k = 0; k + 1 < threads; ++k) {
         worker& w = p.workers[k];
         w.pool = &p;
-        w.core = k + 1 < core_count ? cores[k + 1] : -1;
         w.calls_seen = w.call.value.load(std::memory_order_relaxed);
         if (!worker_start(w)) break;
         p.worker_count = k + 1;

@@ -187,6 +187,17 @@ template <typename V>
 #endif
 }
 
+// Per byte, `a` where `mask` is 0xFF and `b` where it is 0: one instruction
+// where the machine has a byte blend (x86 from SSE4.1), else three.
+[[gnu::always_inline]] inline row_bytes select_bytes(row_bytes mask, row_bytes a, row_bytes b) noexcept {
+#if defined(__SSE4_1__)
+    return reinterpret_cast<row_bytes>(_mm_blendv_epi8(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a),
+                                                       reinterpret_cast<__m128i>(mask)));
+#else
+    return (a & mask) | (b & ~mask);
+#endif
+}
+
 // The lanes' constants as vectors, read once per run of cells.
 template <std::size_t Row>
 struct row_constants {
@@ -259,7 +270,7 @@ template <bool Keep, std::size_t Row>
     const row_bytes out = narrow<Row>(fresh);
     const row_chain<Row> next = chain_of<Row>(fresh, out);
     if constexpr (Keep) {
-        return {(cur & k.keep) | (out & ~k.keep), (prev & k.keep) | (cur & ~k.keep), next};
+        return {select_bytes(k.keep, cur, out), select_bytes(k.keep, prev, cur), next};
     } else {
         return {out, cur, next};
     }

@@ -283,7 +283,7 @@ constexpr std::uint32_t slow_place_64ths = 80;
 
 // Chooses the places of the pass's jobs (the pieces of `piece`): each group
 // the place it had in the last pass when the list of groups is the same
-// (else place i + 1 for the i-th, or i when there is no work beside), then, when the slowest place stepping a group
+// (else place i for the i-th), then, when the slowest place stepping a group
 // is slow against the middle one, that group moves to the place beside whose
 // time is least (one not known counts as none); the work beside takes the
 // places left, in order. At most one group moves a pass: a move costs the
@@ -293,10 +293,7 @@ void place_jobs(pass_work& work) noexcept {
     bool same = work.placed_steps == steps && std::equal(work.order, work.order + steps, work.placed_order);
     for (std::uint32_t i = 0; same && i < steps; ++i) same = work.group_place[i] < work.jobs;
     if (!same) {
-        // The calling thread, which also runs the program around the cycles,
-        // takes work beside when there is any.
-        const std::uint32_t first = work.jobs > steps ? 1 : 0;
-        for (std::uint32_t i = 0; i < steps; ++i) work.group_place[i] = static_cast<std::uint8_t>(first + i);
+        for (std::uint32_t i = 0; i < steps; ++i) work.group_place[i] = static_cast<std::uint8_t>(i);
         work.placed_steps = steps;
         std::copy(work.order, work.order + steps, work.placed_order);
     }

@@ -164,14 +164,14 @@ struct brain_poke {
 
 constexpr std::uint16_t no_owner = 0xFFFF;
 
-// What one brain pass hands to the pool: the groups that hold a living
-// being's block, and for each block the slot of the being that owns it. Kept
-// between cycles, so the pass allocates nothing.
 // The jobs of a pass whose places the pass chooses (see place_jobs): the
 // pool gives each thread the job of its own place first in a range this
 // small.
 constexpr std::uint32_t placed_jobs_max = 32;
 
+// What one brain pass hands to the pool: the groups that hold a living
+// being's block, and for each block the slot of the being that owns it. Kept
+// between cycles, so the pass allocates nothing.
 struct pass_work {
     sim_group* group;
     std::uint32_t steps;  // groups listed in `order`
@@ -246,7 +246,8 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
         work.beside.job(work.beside.context, piece - work.steps);
         return;
     }
-    const auto started = std::chrono::steady_clock::now();
+    using clock = std::chrono::steady_clock;
+    const clock::time_point started = work.placed ? clock::now() : clock::time_point{};
     const std::uint32_t g = work.order[piece];
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
@@ -268,8 +269,9 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
     work.wobble_made.fetch_or(1u << g, std::memory_order_release);
     brain_lanes_step_rows(lanes, at.width, triples, mask, rows_to_wobble, brain_grid_cells);
     if (work.placed) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
-        const auto taken = static_cast<std::uint32_t>(ns.count() < 0 ? 0 : ns.count() > 100000000 ? 100000000 : ns.count());
+        // In nanoseconds, up to a tenth of a second (a thread that lost its core).
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - started).count();
+        const auto taken = static_cast<std::uint32_t>(std::clamp<decltype(ns)>(ns, 0, 100000000));
         std::uint32_t& kept = work.step_ns[j];
         kept = kept == 0 ? taken : static_cast<std::uint32_t>((std::uint64_t{kept} * 7 + taken) / 8);
     }

@@ -8,7 +8,6 @@
 #include "beings/brain.h"
 #include "beings/energy.h"
 #include "land/weather.h"
-#include "script/script_host.h"
 
 namespace {
 
@@ -140,14 +139,15 @@ std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
         // job's own among them. A world whose searches take one thread has a
         // behaviour pass too short to be worth the wait of its turns for the
         // steps: its next cycle starts after them.
+        // With a script loaded the plan has no searches (every turn searches
+        // for itself), so such a run takes its cycles one after the other.
         const std::uint32_t searches = behaviour_plan_of(group).jobs;
-        c.next = done < cycles && loaded_script == nullptr && searches > 1;
+        c.next = done < cycles && searches > 1;
         c.started = false;
         c.planned.store(0, std::memory_order_relaxed);
         c.next_search.store(0, std::memory_order_relaxed);
         c.searches_made.store(0, std::memory_order_relaxed);
-        std::uint32_t helpers = searches - 1;
-        if (helpers > search_helpers_max) helpers = search_helpers_max;
+        const std::uint32_t helpers = searches - 1 < search_helpers_max ? searches - 1 : search_helpers_max;
         brain_pass(group, {cycle_beside_job, &c, c.next ? first_helper_job + helpers : 1});
         // A world left without beings ends the run: the line that tells it
         // then belongs to the run's last cycle.

@@ -263,8 +263,7 @@ pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
 // The index part of `next` while a range's fields are being written: above any count.
-constexpr std::uint64_t no_index = 0xFFFFFFFFu;
-constexpr std::uint32_t no_index_low = 0xFFFFFFFFu;
+constexpr std::uint32_t no_index = 0xFFFFFFFFu;
 
 // Ranges of up to this many jobs are taken job by job, each thread its own
 // first (see pool_run).
@@ -276,7 +275,7 @@ bool claim(pool_state& p, std::uint64_t range, std::uint32_t i) noexcept {
     const std::uint64_t bit = std::uint64_t{1} << i;
     std::uint64_t seen = p.claims.load(std::memory_order_acquire);
     for (;;) {
-        if (seen >> 32 != (range & 0xFFFFFFFFu) || (seen & bit) != 0) return false;
+        if (seen >> 32 != range || (seen & bit) != 0) return false;
         if (p.claims.compare_exchange_weak(seen, seen | bit, std::memory_order_acquire, std::memory_order_acquire))
             return true;
     }
@@ -293,7 +292,7 @@ void drain_small(pool_state& p, std::uint64_t range, std::uint32_t self, pool_jo
     for (;;) {
         const std::uint64_t seen = p.claims.load(std::memory_order_acquire);
         const std::uint32_t open = ~static_cast<std::uint32_t>(seen) & all;
-        if (seen >> 32 != (range & 0xFFFFFFFFu) || open == 0) return;
+        if (seen >> 32 != range || open == 0) return;
         const auto i = static_cast<std::uint32_t>(__builtin_ctz(open));
         if (!claim(p, range, i)) continue;
         job(context, i);
@@ -313,7 +312,7 @@ void drain(pool_state& p, std::uint32_t self) noexcept {
     const std::uint32_t count = p.count.load(std::memory_order_acquire);
     if (count <= claim_bits) {
         // Only once the range offers its first job: its claims are set then.
-        if (static_cast<std::uint32_t>(at) != no_index_low) drain_small(p, range, self, job, context, count);
+        if (static_cast<std::uint32_t>(at) != no_index) drain_small(p, range, self, job, context, count);
         return;
     }
     for (;;) {

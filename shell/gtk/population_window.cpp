@@ -28,7 +28,8 @@ std::vector<stats_row> rows;
 cairo_surface_t* picture = nullptr;
 
 cairo_surface_t* picture_of_size(int width, int height) {
-    if (picture && (cairo_image_surface_get_width(picture) != width || cairo_image_surface_get_height(picture) != height)) {
+    if (picture &&
+        (cairo_image_surface_get_width(picture) != width || cairo_image_surface_get_height(picture) != height)) {
         cairo_surface_destroy(picture);
         picture = nullptr;
     }

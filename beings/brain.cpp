@@ -3,9 +3,7 @@
 // step, the process-wide mode, the hash and the six-letter signature.
 #include "beings/brain.h"
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 
 #include "beings/behaviour.h"
@@ -164,18 +162,12 @@ struct brain_poke {
 
 constexpr std::uint16_t no_owner = 0xFFFF;
 
-// The jobs of a pass whose places the pass chooses (see place_jobs): the
-// pool gives each thread the job of its own place first in a range this
-// small.
-constexpr std::uint32_t placed_jobs_max = 32;
-
 // What one brain pass hands to the pool: the groups that hold a living
 // being's block, and for each block the slot of the being that owns it. Kept
 // between cycles, so the pass allocates nothing.
 struct pass_work {
     sim_group* group;
     std::uint32_t steps;  // groups listed in `order`
-    std::uint32_t jobs;   // steps + beside.count
     brain_beside beside;
     std::uint8_t order[pass_groups_max];  // the groups to step, the last group first
     std::uint16_t owner[pass_groups_max * brain_lanes];  // slot owning the block, or no_owner
@@ -184,24 +176,8 @@ struct pass_work {
     // never to be; every bit between passes.
     std::atomic<std::uint32_t> wobble_made{~0u};
 
-    // Where the jobs go: job j steps order[piece[j]] when piece[j] < steps,
-    // else runs work beside number piece[j] - steps. While every job has a
-    // thread of its own, job j is the j-th thread's, and so the pieces are
-    // placed on threads: the groups on those that step them fastest, each
-    // kept at its place (group_place) from pass to pass while the list of
-    // groups stays the same, the work beside at the places left.
-    bool placed = false;
-    std::uint8_t piece[placed_jobs_max];
-    std::uint8_t group_place[pass_groups_max];
-    std::uint32_t placed_steps = 0;  // the list of groups group_place is for
-    std::uint8_t placed_order[pass_groups_max];
-    // Each place's time for a group's step, in nanoseconds, smoothed over
-    // the passes that gave it one (0: not known); slowly forgotten while it
-    // runs work beside instead, so that a place found slow is tried again.
-    std::uint32_t step_ns[placed_jobs_max] = {};
 };
 static_assert(pass_groups_max <= 32, "a bit of wobble_made per group");
-static_assert(pass_groups_max <= placed_jobs_max, "every group placed");
 
 // Rows 0 to this one - 1 of a group are stepped first, then the group's
 // wobble row is final and the rest follow.
@@ -236,19 +212,16 @@ bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brai
 // group's bytes, rather than one after the other before the pool starts.
 // The jobs after the groups' run the work beside, once every group's draws
 // are made (it may change what they read, and the energy step draws on the
-// same seeds after them); the groups' jobs are taken first by the threads
-// of their places, or by the next thread that is free, so the wait is short.
+// same seeds after them); every group's job is taken before them, so the
+// wait is short.
 void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
-    const std::uint32_t piece = work.placed ? work.piece[j] : j;
-    if (piece >= work.steps) {
+    if (j >= work.steps) {
         pool_wait_word(work.drawn, ~0u, work.steps);
-        work.beside.job(work.beside.context, piece - work.steps);
+        work.beside.job(work.beside.context, j - work.steps);
         return;
     }
-    using clock = std::chrono::steady_clock;
-    const clock::time_point started = work.placed ? clock::now() : clock::time_point{};
-    const std::uint32_t g = work.order[piece];
+    const std::uint32_t g = work.order[j];
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
     brain_lane_triples triples{};
@@ -268,72 +241,6 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
     brain_lanes_step_rows(lanes, at.width, triples, mask, 0, rows_to_wobble);
     work.wobble_made.fetch_or(1u << g, std::memory_order_release);
     brain_lanes_step_rows(lanes, at.width, triples, mask, rows_to_wobble, brain_grid_cells);
-    if (work.placed) {
-        // In nanoseconds, up to a tenth of a second (a thread that lost its core).
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - started).count();
-        const auto taken = static_cast<std::uint32_t>(std::clamp<decltype(ns)>(ns, 0, 100000000));
-        std::uint32_t& kept = work.step_ns[j];
-        kept = kept == 0 ? taken : static_cast<std::uint32_t>((std::uint64_t{kept} * 7 + taken) / 8);
-    }
-}
-
-// A place is moved off when its groups' steps take this much longer than
-// the middle place's (in 64ths: 80/64, a quarter longer), as on a core that
-// another thread shares; a place left to work beside forgets its time by a
-// 32nd each pass.
-constexpr std::uint32_t slow_place_64ths = 80;
-
-// Chooses the places of the pass's jobs (the pieces of `piece`): each group
-// the place it had in the last pass when the list of groups is the same
-// (else place i for the i-th), then, when the slowest place stepping a group
-// is slow against the middle one, that group moves to the place beside whose
-// time is least (one not known counts as none); the work beside takes the
-// places left, in order. At most one group moves a pass: a move costs the
-// group's megabyte a trip between caches.
-void place_jobs(pass_work& work) noexcept {
-    const std::uint32_t steps = work.steps;
-    bool same = work.placed_steps == steps && std::equal(work.order, work.order + steps, work.placed_order);
-    for (std::uint32_t i = 0; same && i < steps; ++i) same = work.group_place[i] < work.jobs;
-    if (!same) {
-        for (std::uint32_t i = 0; i < steps; ++i) work.group_place[i] = static_cast<std::uint8_t>(i);
-        work.placed_steps = steps;
-        std::copy(work.order, work.order + steps, work.placed_order);
-    }
-    constexpr std::uint8_t free_place = 0xFF;
-    for (std::uint32_t j = 0; j < work.jobs; ++j) work.piece[j] = free_place;
-    for (std::uint32_t i = 0; i < steps; ++i) work.piece[work.group_place[i]] = static_cast<std::uint8_t>(i);
-
-    if (same) {
-        std::uint32_t known[pass_groups_max];
-        std::uint32_t count = 0;
-        std::uint32_t slowest = work.jobs;
-        std::uint32_t fastest_free = work.jobs;
-        for (std::uint32_t j = 0; j < work.jobs; ++j) {
-            std::uint32_t& t = work.step_ns[j];
-            if (work.piece[j] == free_place) {
-                t -= t / 32;
-                if (fastest_free == work.jobs || t < work.step_ns[fastest_free]) fastest_free = j;
-            } else if (t != 0) {
-                known[count++] = t;
-                if (slowest == work.jobs || t > work.step_ns[slowest]) slowest = j;
-            }
-        }
-        if (count >= 2 && fastest_free != work.jobs) {
-            std::nth_element(known, known + count / 2, known + count);
-            const std::uint64_t middle = known[count / 2];
-            if (std::uint64_t{work.step_ns[slowest]} * 64 > middle * slow_place_64ths &&
-                work.step_ns[fastest_free] < middle) {
-                const std::uint8_t moved = work.piece[slowest];
-                work.group_place[moved] = static_cast<std::uint8_t>(fastest_free);
-                work.piece[fastest_free] = moved;
-                work.piece[slowest] = free_place;
-            }
-        }
-    }
-    std::uint32_t next_beside = steps;
-    for (std::uint32_t j = 0; j < work.jobs; ++j)
-        if (work.piece[j] == free_place) work.piece[j] = static_cast<std::uint8_t>(next_beside++);
-    work.placed = true;
 }
 
 // True when every living being's block is its own, as removal keeps them,
@@ -410,18 +317,7 @@ void brain_pass(sim_group& group, brain_beside beside) noexcept {
         stepped |= 1u << g;
     }
     work.wobble_made.store(~stepped, std::memory_order_relaxed);
-    // The places are chosen only while each job has a thread of its own: a
-    // job may wait for the groups' draws (and the work beside for more of
-    // the groups), which a thread then never holds up by taking a job in
-    // their place.
-    work.jobs = work.steps + beside.count;
-    if (work.jobs <= placed_jobs_max && sim_threads() >= work.jobs) {
-        place_jobs(work);
-    } else {
-        work.placed = false;
-        work.placed_steps = 0;
-    }
-    pool_run(work.jobs, step_group_job, &work);
+    pool_run(work.steps + beside.count, step_group_job, &work);
     work.wobble_made.store(~0u, std::memory_order_relaxed);
 }
 

@@ -32,8 +32,8 @@ void brain_block_changes(const sim_group& group, brain_ref block,
 
 // Work of the cycle that runs beside the brain steps, on the pool's threads:
 // jobs job(context, k) for k = 0..count - 1, each started once every being's
-// triple and draws are made; job k may wait for one of lower k, as jobs of
-// the pool may (core/worker_pool.h). It must not touch a brain block's
+// triple and draws are made, in increasing order of k, after every group's
+// step has started; job k may wait for one of lower k. It must not touch a brain block's
 // bytes, except the wobble cell through brain_wobble.
 struct brain_beside {
     pool_job job = nullptr;

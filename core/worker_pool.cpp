@@ -242,10 +242,6 @@ struct pool_state {
     std::atomic<std::uint32_t> count{0};
     std::atomic<std::uint32_t> called{0};  // workers the current range calls
     alignas(64) std::atomic<std::uint64_t> next{0};
-    // The jobs taken of a range of at most claim_bits jobs: its number (the
-    // low 32 bits of the one in `next`) in the high 32 bits, a bit per job
-    // taken in the low 32; a claim under another number fails.
-    alignas(64) std::atomic<std::uint64_t> claims{0};
     countdown left;  // jobs of the current range not yet finished
 
     ~pool_state() { stop(); }
@@ -263,46 +259,10 @@ pool_state the_pool;
 thread_local bool inside_pool = false;  // set on workers, and on the caller while it runs a range
 
 // The index part of `next` while a range's fields are being written: above any count.
-constexpr std::uint32_t no_index = 0xFFFFFFFFu;
+constexpr std::uint64_t no_index = 0xFFFFFFFFu;
 
-// Ranges of up to this many jobs are taken job by job, each thread its own
-// first (see pool_run).
-constexpr std::uint32_t claim_bits = 32;
-
-// Takes job i of range `range` (a small one) unless it is taken already or
-// the range is over.
-bool claim(pool_state& p, std::uint64_t range, std::uint32_t i) noexcept {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    std::uint64_t seen = p.claims.load(std::memory_order_acquire);
-    for (;;) {
-        if (seen >> 32 != range || (seen & bit) != 0) return false;
-        if (p.claims.compare_exchange_weak(seen, seen | bit, std::memory_order_acquire, std::memory_order_acquire))
-            return true;
-    }
-}
-
-// A small range: the thread's own job first, then the lowest not taken.
-void drain_small(pool_state& p, std::uint64_t range, std::uint32_t self, pool_job job, void* context,
-                 std::uint32_t count) noexcept {
-    const std::uint32_t all = count == claim_bits ? ~0u : (1u << count) - 1u;
-    if (self < count && claim(p, range, self)) {
-        job(context, self);
-        p.left.finish_one();
-    }
-    for (;;) {
-        const std::uint64_t seen = p.claims.load(std::memory_order_acquire);
-        const std::uint32_t open = ~static_cast<std::uint32_t>(seen) & all;
-        if (seen >> 32 != range || open == 0) return;
-        const auto i = static_cast<std::uint32_t>(__builtin_ctz(open));
-        if (!claim(p, range, i)) continue;
-        job(context, i);
-        p.left.finish_one();
-    }
-}
-
-// Takes jobs of the current range until none is left; `self` is the
-// thread's place (0 the caller, k + 1 worker k).
-void drain(pool_state& p, std::uint32_t self) noexcept {
+// Takes jobs of the current range until none is left.
+void drain(pool_state& p) noexcept {
     std::uint64_t at = p.next.load(std::memory_order_acquire);
     const std::uint64_t range = at >> 32;
     // Acquire: a field already written for a later range makes the claim
@@ -310,11 +270,6 @@ void drain(pool_state& p, std::uint32_t self) noexcept {
     const pool_job job = p.job.load(std::memory_order_acquire);
     void* const context = p.context.load(std::memory_order_acquire);
     const std::uint32_t count = p.count.load(std::memory_order_acquire);
-    if (count <= claim_bits) {
-        // Only once the range offers its first job: its claims are set then.
-        if (static_cast<std::uint32_t>(at) != no_index) drain_small(p, range, self, job, context, count);
-        return;
-    }
     for (;;) {
         if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
         if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
@@ -345,7 +300,7 @@ void* worker_main(void* slot) noexcept {
         const std::uint32_t k = static_cast<std::uint32_t>(&w - p.workers);
         const std::uint32_t called = p.called.load(std::memory_order_acquire);
         for (std::uint32_t c = 2 * k + 2; c < 2 * k + 4 && c < called; ++c) p.workers[c].call.move_on();
-        drain(p, k + 1);
+        drain(p);
     }
 }
 
@@ -463,22 +418,18 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     }
     const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
     p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
-    // No claim under the last number from here on: a late worker of that
-    // range that reads the fields below fails to take a job with them.
-    p.claims.store(range << 32 | 0xFFFFFFFFu, std::memory_order_relaxed);
     p.job.store(job, std::memory_order_release);
     p.context.store(context, std::memory_order_release);
     p.count.store(count, std::memory_order_release);
     p.left.left.store(count, std::memory_order_relaxed);
-    p.claims.store(range << 32, std::memory_order_relaxed);  // none taken
-    p.next.store(range << 32, std::memory_order_release);    // index 0 of the new range
+    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping. The
     // count is set before the first call, so every worker called for this
     // range reads it, or a later range's.
     p.called.store(helpers, std::memory_order_release);
     for (std::uint32_t k = 0; k < helpers && k < 2; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p, 0);
+    drain(p);
     inside_pool = false;
     p.left.wait_zero();
 }

@@ -8,13 +8,8 @@
 #include <cstdint>
 
 // One job of a range: called once for each index, from any of the pool's
-// threads (the caller's included); when they finish is not known. In a range
-// of up to 32 jobs each thread takes the job of its own place first (the
-// caller job 0, the first worker job 1, and so on), so that range after range
-// a job's data stays in the caches of the same core, then the lowest not yet
-// taken; in a larger range the jobs start in increasing order of index.
-// Either way a job may wait for one of lower index (job 0 for none): a thread
-// that is free takes the lowest one left.
+// threads (the caller's included). Jobs start in increasing order of index,
+// so a job may wait for one of lower index; when they finish is not known.
 using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
 
 inline constexpr std::uint32_t pool_max_threads = 64;
@@ -46,8 +41,8 @@ void pool_prepare() noexcept;
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept;
 
 // Waits, inside a job, until (word & mask) == want: for what a job of lower
-// index in the same range is to set. Watches first; when that
-// takes long, as when the thread that is to set it has lost its core to
-// another program, it offers its own core on every look, so that a range
-// waiting on one thread does not keep that thread from running.
+// index in the same range is to set. Watches first; when that takes long, as
+// when the thread that is to set it has lost its core to another program, it
+// offers its own core on every look, so that a range waiting on one thread
+// does not keep that thread from running.
 void pool_wait_word(const std::atomic<std::uint32_t>& word, std::uint32_t mask, std::uint32_t want) noexcept;

@@ -241,7 +241,16 @@ struct pool_state {
     std::atomic<void*> context{nullptr};
     std::atomic<std::uint32_t> count{0};
     std::atomic<std::uint32_t> called{0};  // workers the current range calls
+    // A homed range's first takes (see pool_run_homed): the pool's own copy,
+    // in atomics, since a worker late for one range may read them while the
+    // next range's are written (its take then fails).
+    std::atomic<bool> homed{false};
+    std::atomic<std::uint8_t> home[pool_homed_max];
     alignas(64) std::atomic<std::uint64_t> next{0};
+    // The jobs taken of a homed range: its number (the low 32 bits of the
+    // one in `next`) in the high 32 bits, a bit per job taken in the low 32;
+    // a take under another number fails.
+    alignas(64) std::atomic<std::uint64_t> claims{0};
     countdown left;  // jobs of the current range not yet finished
 
     ~pool_state() { stop(); }
@@ -261,8 +270,42 @@ thread_local bool inside_pool = false;  // set on workers, and on the caller whi
 // The index part of `next` while a range's fields are being written: above any count.
 constexpr std::uint64_t no_index = 0xFFFFFFFFu;
 
-// Takes jobs of the current range until none is left.
-void drain(pool_state& p) noexcept {
+// Takes job i of homed range `range` unless it is taken already or the range
+// is over.
+bool claim(pool_state& p, std::uint64_t range, std::uint32_t i) noexcept {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    std::uint64_t seen = p.claims.load(std::memory_order_acquire);
+    for (;;) {
+        if (seen >> 32 != range || (seen & bit) != 0) return false;
+        if (p.claims.compare_exchange_weak(seen, seen | bit, std::memory_order_acquire, std::memory_order_acquire))
+            return true;
+    }
+}
+
+// A homed range: the job of the thread's home first, then the lowest not
+// yet taken, so every job that is not a home's is taken in increasing order.
+void drain_homed(pool_state& p, std::uint64_t range, std::uint32_t self, pool_job job, void* context,
+                 std::uint32_t count) noexcept {
+    const std::uint32_t all = count == pool_homed_max ? ~0u : (1u << count) - 1u;
+    const std::uint32_t own = self < count ? p.home[self].load(std::memory_order_relaxed) : count;
+    if (own < count && claim(p, range, own)) {
+        job(context, own);
+        p.left.finish_one();
+    }
+    for (;;) {
+        const std::uint64_t seen = p.claims.load(std::memory_order_acquire);
+        const std::uint32_t open = ~static_cast<std::uint32_t>(seen) & all;
+        if (seen >> 32 != range || open == 0) return;
+        const auto i = static_cast<std::uint32_t>(__builtin_ctz(open));
+        if (!claim(p, range, i)) continue;
+        job(context, i);
+        p.left.finish_one();
+    }
+}
+
+// Takes jobs of the current range until none is left; `self` is the
+// thread's place in it (0 the caller, k + 1 worker k).
+void drain(pool_state& p, std::uint32_t self) noexcept {
     std::uint64_t at = p.next.load(std::memory_order_acquire);
     const std::uint64_t range = at >> 32;
     // Acquire: a field already written for a later range makes the claim
@@ -270,6 +313,11 @@ void drain(pool_state& p) noexcept {
     const pool_job job = p.job.load(std::memory_order_acquire);
     void* const context = p.context.load(std::memory_order_acquire);
     const std::uint32_t count = p.count.load(std::memory_order_acquire);
+    if (p.homed.load(std::memory_order_acquire)) {
+        // Only once the range offers its first job: its claims are set then.
+        if ((at & no_index) != no_index) drain_homed(p, range, self, job, context, count);
+        return;
+    }
     for (;;) {
         if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
         if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
@@ -300,7 +348,7 @@ void* worker_main(void* slot) noexcept {
         const std::uint32_t k = static_cast<std::uint32_t>(&w - p.workers);
         const std::uint32_t called = p.called.load(std::memory_order_acquire);
         for (std::uint32_t c = 2 * k + 2; c < 2 * k + 4 && c < called; ++c) p.workers[c].call.move_on();
-        drain(p);
+        drain(p, k + 1);
     }
 }
 
@@ -407,7 +455,9 @@ void pool_wait_word(const std::atomic<std::uint32_t>& word, std::uint32_t mask, 
     while (!reached()) std::this_thread::yield();
 }
 
-void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
+namespace {
+
+void run_range(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept {
     pool_state& p = the_pool;
     pool_prepare();
     if (count == 0) return;
@@ -418,18 +468,36 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     }
     const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
     p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    // No take under the last number from here on: a late worker of a homed
+    // range that reads the fields below fails to take a job with them.
+    p.claims.store(range << 32 | 0xFFFFFFFFu, std::memory_order_relaxed);
     p.job.store(job, std::memory_order_release);
     p.context.store(context, std::memory_order_release);
     p.count.store(count, std::memory_order_release);
+    if (home != nullptr)
+        for (std::uint32_t t = 0; t < count; ++t) p.home[t].store(home[t], std::memory_order_relaxed);
+    p.homed.store(home != nullptr, std::memory_order_release);
     p.left.left.store(count, std::memory_order_relaxed);
-    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
+    p.claims.store(range << 32, std::memory_order_relaxed);  // none taken
+    p.next.store(range << 32, std::memory_order_release);    // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping. The
     // count is set before the first call, so every worker called for this
     // range reads it, or a later range's.
     p.called.store(helpers, std::memory_order_release);
     for (std::uint32_t k = 0; k < helpers && k < 2; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p);
+    drain(p, 0);
     inside_pool = false;
     p.left.wait_zero();
+}
+
+}  // namespace
+
+void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
+    run_range(count, job, context, nullptr);
+}
+
+void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept {
+    if (count > pool_homed_max) home = nullptr;
+    run_range(count, job, context, home);
 }

@@ -40,6 +40,20 @@ void pool_prepare() noexcept;
 // pool_prepare (or, when neither was called, by the first pool_run).
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept;
 
+// The most jobs a homed range can have.
+inline constexpr std::uint32_t pool_homed_max = 32;
+
+// As pool_run, except that the range's thread t (0 the caller, t the t-th
+// worker it calls) first takes job home[t], for t < count, unless another
+// thread took it already or home[t] >= count; every other take is of the
+// lowest job not yet taken. So a range that comes again and again keeps a
+// job's data in the caches of one core. A job may still wait for one of
+// lower index, since a thread takes it only once all of those are taken, but
+// a job that is some thread's home must wait for none. `home` has count
+// entries, read as the range starts; a range of more than
+// pool_homed_max jobs runs as pool_run runs it.
+void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept;
+
 // Waits, inside a job, until (word & mask) == want: for what a job of lower
 // index in the same range is to set. Watches first; when that takes long, as
 // when the thread that is to set it has lost its core to another program, it

@@ -163,6 +163,66 @@ TEST(WorkerPool, EveryWorkerARangeNeedsIsCalled) {
     sim_threads_set(0);
 }
 
+// Homed ranges: whatever the homes (the groups of brains placed anywhere,
+// places sharing a job or naming none), every job runs once, also when
+// homed and plain ranges alternate back to back and late workers meet the
+// other kind. And a job that is no thread's home may wait for all jobs of
+// lower index, homes included, and the range still ends: however few the
+// threads and however late the workers, no thread takes it while one of
+// those is untaken.
+struct waiting_range {
+    std::atomic<std::uint32_t> started[pool_homed_max];
+    std::atomic<std::uint32_t> stuck{0};  // jobs that gave up waiting
+    std::uint32_t homes = 0;              // jobs 0..homes - 1 are homes and never wait
+};
+
+void wait_for_lower_job(void* context, std::uint32_t i) noexcept {
+    auto& w = *static_cast<waiting_range*>(context);
+    if (i >= w.homes) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (std::uint32_t k = 0; k < i; ++k)
+            while (w.started[k].load(std::memory_order_acquire) == 0) {
+                if (std::chrono::steady_clock::now() > until) {
+                    w.stuck.fetch_add(1, std::memory_order_relaxed);
+                    break;
+                }
+                std::this_thread::yield();
+            }
+    }
+    w.started[i].fetch_add(1, std::memory_order_acq_rel);
+}
+
+TEST(WorkerPool, HomedRangesRunEachJobOnceAndNeverWaitOnAnUntakenJob) {
+    for (std::uint32_t threads : {2u, 5u, 15u}) {
+        sim_threads_set(threads);
+        for (int round = 0; round < 40; ++round) {
+            if (round % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::uint32_t count = round % 4 == 3 ? pool_homed_max : 4u + static_cast<std::uint32_t>(round % 13);
+            // The homes on the highest places, in reverse; a few places name
+            // a job twice, or none.
+            std::uint8_t home[pool_homed_max];
+            waiting_range w;
+            w.homes = count / 2;
+            for (std::uint32_t t = 0; t < count; ++t) home[t] = 0xFF;
+            for (std::uint32_t j = 0; j < w.homes; ++j) home[count - 1 - j] = static_cast<std::uint8_t>(j);
+            if (round % 3 == 1) home[0] = home[count - 1];
+            for (auto& n : w.started) n.store(0, std::memory_order_relaxed);
+            pool_run_homed(count, wait_for_lower_job, &w, home);
+            ASSERT_EQ(w.stuck.load(), 0u) << threads << " threads, " << count << " jobs, round " << round;
+            for (std::uint32_t i = 0; i < count; ++i)
+                ASSERT_EQ(w.started[i].load(), 1u) << threads << " threads, job " << i << " of " << count;
+
+            range_tally t;
+            t.count = 2u + static_cast<std::uint32_t>(round % 15);
+            for (auto& n : t.runs) n.store(0, std::memory_order_relaxed);
+            pool_run(t.count, tally_job, &t);
+            for (std::uint32_t i = 0; i < t.count; ++i) ASSERT_EQ(t.runs[i].load(), 1u) << "plain range after round " << round;
+            ASSERT_EQ(t.out_of_range.load(), 0u);
+        }
+    }
+    sim_threads_set(0);
+}
+
 }  // namespace
 
 #if defined(__linux__)

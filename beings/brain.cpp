@@ -3,9 +3,7 @@
 // step, the process-wide mode, the hash and the six-letter signature.
 #include "beings/brain.h"
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 
 #include "beings/behaviour.h"
@@ -178,24 +176,14 @@ struct pass_work {
     // never to be; every bit between passes.
     std::atomic<std::uint32_t> wobble_made{~0u};
 
-    // Where the groups are stepped (see place_groups): while every group has
-    // a thread, the job of group j (of the list) is first taken by the
-    // thread of place group_place[j], kept from pass to pass while the list
-    // stays the same, so that its megabyte stays in one core's caches; a
-    // place without a group (home none) takes the work beside. home[t] is
-    // place t's job, as pool_run_homed reads it.
-    bool placed = false;
+    // home[t]: the job the pass's thread t takes first (pool_run_homed),
+    // group t's for each group, so that a group's megabyte stays in the
+    // caches of one core from pass to pass; none for the threads left.
     std::uint8_t home[pool_homed_max];
-    std::uint8_t group_place[pass_groups_max];
-    std::uint32_t placed_steps = 0;  // the list of groups group_place is for
-    std::uint8_t placed_order[pass_groups_max];
-    // Each place's time for a group's step, in nanoseconds, smoothed over
-    // the passes that gave it one (0: not known); slowly forgotten while it
-    // takes work beside instead, so that a place found slow is tried again.
-    std::uint32_t step_ns[pool_homed_max] = {};
 };
 static_assert(pass_groups_max <= 32, "a bit of wobble_made per group");
 static_assert(pass_groups_max <= pool_homed_max, "a home for every group");
+constexpr std::uint8_t no_home = 0xFF;
 
 // Rows 0 to this one - 1 of a group are stepped first, then the group's
 // wobble row is final and the rest follow.
@@ -239,8 +227,6 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
         work.beside.job(work.beside.context, j - work.steps);
         return;
     }
-    using clock = std::chrono::steady_clock;
-    const clock::time_point started = work.placed ? clock::now() : clock::time_point{};
     const std::uint32_t g = work.order[j];
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
@@ -261,66 +247,6 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
     brain_lanes_step_rows(lanes, at.width, triples, mask, 0, rows_to_wobble);
     work.wobble_made.fetch_or(1u << g, std::memory_order_release);
     brain_lanes_step_rows(lanes, at.width, triples, mask, rows_to_wobble, brain_grid_cells);
-    if (work.placed) {
-        // In nanoseconds, up to a tenth of a second (a thread that lost its core).
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - started).count();
-        const auto taken = static_cast<std::uint32_t>(std::clamp<decltype(ns)>(ns, 0, 100000000));
-        std::uint32_t& kept = work.step_ns[work.group_place[j]];
-        kept = kept == 0 ? taken : static_cast<std::uint32_t>((std::uint64_t{kept} * 7 + taken) / 8);
-    }
-}
-
-// A group moves off its place when its steps there take this much longer
-// than the middle place's (in 64ths: 80/64, a quarter longer), as on a core
-// that another thread shares; a place without a group forgets its time by a
-// 32nd each pass.
-constexpr std::uint32_t slow_place_64ths = 80;
-constexpr std::uint8_t no_home = 0xFF;
-
-// Chooses the groups' places among the range's `places` threads: each group
-// the place it had in the last pass when the list of groups is the same
-// (else place i for the i-th), then, when the slowest place stepping a group
-// is slow against the middle one, that group moves to the place without a
-// group whose time is least (one not known counts as none). At most one
-// group moves a pass: a move costs the group's megabyte a trip between
-// caches.
-void place_groups(pass_work& work, std::uint32_t places) noexcept {
-    const std::uint32_t steps = work.steps;
-    bool same = work.placed_steps == steps && std::equal(work.order, work.order + steps, work.placed_order);
-    for (std::uint32_t i = 0; same && i < steps; ++i) same = work.group_place[i] < places;
-    if (!same) {
-        for (std::uint32_t i = 0; i < steps; ++i) work.group_place[i] = static_cast<std::uint8_t>(i);
-        work.placed_steps = steps;
-        std::copy(work.order, work.order + steps, work.placed_order);
-    }
-    std::fill(work.home, work.home + pool_homed_max, no_home);
-    for (std::uint32_t i = 0; i < steps; ++i) work.home[work.group_place[i]] = static_cast<std::uint8_t>(i);
-    work.placed = true;
-    if (!same) return;
-
-    std::uint32_t known[pass_groups_max];
-    std::uint32_t count = 0;
-    std::uint32_t slowest = places;
-    std::uint32_t fastest_free = places;
-    for (std::uint32_t t = 0; t < places; ++t) {
-        std::uint32_t& ns = work.step_ns[t];
-        if (work.home[t] == no_home) {
-            ns -= ns / 32;
-            if (fastest_free == places || ns < work.step_ns[fastest_free]) fastest_free = t;
-        } else if (ns != 0) {
-            known[count++] = ns;
-            if (slowest == places || ns > work.step_ns[slowest]) slowest = t;
-        }
-    }
-    if (count < 2 || fastest_free == places) return;
-    std::nth_element(known, known + count / 2, known + count);
-    const std::uint64_t middle = known[count / 2];
-    if (std::uint64_t{work.step_ns[slowest]} * 64 > middle * slow_place_64ths && work.step_ns[fastest_free] < middle) {
-        const std::uint8_t moved = work.home[slowest];
-        work.group_place[moved] = static_cast<std::uint8_t>(fastest_free);
-        work.home[fastest_free] = moved;
-        work.home[slowest] = no_home;
-    }
 }
 
 // True when every living being's block is its own, as removal keeps them,
@@ -397,19 +323,13 @@ void brain_pass(sim_group& group, brain_beside beside) noexcept {
         stepped |= 1u << g;
     }
     work.wobble_made.store(~stepped, std::memory_order_relaxed);
-    // The groups have places while each has a thread of its own; the work
-    // beside goes to the threads left, or to any thread once the groups are
-    // all taken.
+    // Each group's job is the home of the thread of its place in the list;
+    // the work beside goes to the threads left, or to any thread once the
+    // groups are all taken.
     const std::uint32_t jobs = work.steps + beside.count;
-    const std::uint32_t places = std::min(jobs, sim_threads());
-    if (jobs <= pool_homed_max && places >= work.steps) {
-        place_groups(work, places);
-        pool_run_homed(jobs, step_group_job, &work, work.home);
-    } else {
-        work.placed = false;
-        work.placed_steps = 0;
-        pool_run(jobs, step_group_job, &work);
-    }
+    for (std::uint32_t t = 0; t < jobs && t < pool_homed_max; ++t)
+        work.home[t] = static_cast<std::uint8_t>(t < work.steps ? t : no_home);
+    pool_run_homed(jobs, step_group_job, &work, work.home);
     work.wobble_made.store(~0u, std::memory_order_relaxed);
 }
 

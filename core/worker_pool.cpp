@@ -1,13 +1,14 @@
 // The worker pool: threads that each wait for their own call, then take
-// jobs of the current range from a shared counter until none is left. One
-// range runs at a time; the caller works on it too, calls only as many
-// workers as the range has jobs beyond its own, and waits for the jobs, not
-// for the workers: a worker that comes late (asleep, or its core busy with
-// another program) finds the range taken and waits again. The calls spread
-// as a tree: the caller calls the first two workers, and worker k, once it
-// answers, calls workers 2k + 2 and 2k + 3 among those the range needs, so
-// that waking sleeping workers (several microseconds of the caller's time
-// each) goes on side by side rather than one after the other.
+// jobs of the current range from a shared counter until none is left (in a
+// homed range, from a word with a bit per job, each thread its home's job
+// first). One range runs at a time; the caller works on it too, calls only
+// as many workers as the range has jobs beyond its own, and waits for the
+// jobs, not for the workers: a worker that comes late (asleep, or its core
+// busy with another program) finds the range taken and waits again. The
+// calls spread as a tree: the caller calls the first two workers, and worker
+// k, once it answers, calls workers 2k + 2 and 2k + 3 among those the range
+// needs, so that waking sleeping workers (several microseconds of the
+// caller's time each) goes on side by side rather than one after the other.
 #include "core/worker_pool.h"
 
 #include <atomic>

@@ -50,8 +50,8 @@ inline constexpr std::uint32_t pool_homed_max = 32;
 // job's data in the caches of one core. A job may still wait for one of
 // lower index, since a thread takes it only once all of those are taken, but
 // a job that is some thread's home must wait for none. `home` has count
-// entries, read as the range starts; a range of more than
-// pool_homed_max jobs runs as pool_run runs it.
+// entries, read as the range starts; a range of more than pool_homed_max
+// jobs runs as pool_run runs it.
 void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept;
 
 // Waits, inside a job, until (word & mask) == want: for what a job of lower

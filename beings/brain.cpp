@@ -329,7 +329,7 @@ void brain_pass(sim_group& group, brain_beside beside) noexcept {
     const std::uint32_t jobs = work.steps + beside.count;
     for (std::uint32_t t = 0; t < jobs && t < pool_homed_max; ++t)
         work.home[t] = static_cast<std::uint8_t>(t < work.steps ? t : no_home);
-    pool_run_homed(jobs, step_group_job, &work, work.home);
+    pool_run_homed(jobs, step_group_job, &work, work.home, beside.own_threads ? 0 : work.steps);
     work.wobble_made.store(~0u, std::memory_order_relaxed);
 }
 

@@ -33,12 +33,15 @@ void brain_block_changes(const sim_group& group, brain_ref block,
 // Work of the cycle that runs beside the brain steps, on the pool's threads:
 // jobs job(context, k) for k = 0..count - 1, each started once every being's
 // triple and draws are made, in increasing order of k, after every group's
-// step has started; job k may wait for one of lower k. It must not touch a brain block's
-// bytes, except the wobble cell through brain_wobble.
+// step has started; job k may wait for one of lower k. It must not touch a
+// brain block's bytes, except the wobble cell through brain_wobble. With
+// `own_threads` false the pass calls no thread for it: the groups' threads
+// run it once their steps are done.
 struct brain_beside {
     pool_job job = nullptr;
     void* context = nullptr;
     std::uint32_t count = 0;
+    bool own_threads = true;
 };
 
 // The cycle step, for each being in slot order: choose its triple (awake or

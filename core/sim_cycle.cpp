@@ -3,6 +3,7 @@
 #include "core/sim_cycle.h"
 
 #include <atomic>
+#include <chrono>
 
 #include "beings/behaviour.h"
 #include "beings/brain.h"
@@ -45,6 +46,29 @@ struct cycle_beside {
 };
 
 cycle_beside the_beside;
+
+// Whether the work beside the brain steps has threads of its own, or waits
+// for the groups' threads. Which is faster depends on the machine: on free
+// cores, threads of its own take the behaviour off the cycle's path (a full
+// world about a sixth faster); where the cores are shared with other work,
+// as a virtual machine's are when its host is busy, the extra threads slowed
+// the steps by more than that (a full world a seventh slower). So a run of
+// cycles tries both now and then and keeps the faster; the world is the
+// same either way.
+struct beside_choice {
+    std::uint32_t cycle = 0;          // cycles into the period
+    std::int64_t trial_ns[2] = {};    // the timed cycles of each trial: own threads, the groups'
+    bool own_threads = true;
+};
+
+beside_choice the_choice;
+
+// Cycles from one pair of trials to the next; of each trial, and the first
+// cycles of a trial not timed (workers called again after a while asleep
+// take that long to watch for calls again).
+constexpr std::uint32_t choice_period = 1024;
+constexpr std::uint32_t trial_cycles = 40;
+constexpr std::uint32_t untimed_cycles = 8;
 
 // Beside jobs past the weather's share the next cycle's searches with the
 // first. Two are enough for the searches and turns to end well before the
@@ -148,7 +172,23 @@ std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
         c.next_search.store(0, std::memory_order_relaxed);
         c.searches_made.store(0, std::memory_order_relaxed);
         const std::uint32_t helpers = searches - 1 < search_helpers_max ? searches - 1 : search_helpers_max;
-        brain_pass(group, {cycle_beside_job, &c, c.next ? first_helper_job + helpers : 1});
+        if (c.next) {
+            beside_choice& choice = the_choice;
+            const std::uint32_t at = choice.cycle;
+            const std::uint32_t trial = at / trial_cycles;  // 0, 1, or past the trials
+            const bool own = trial == 0 || (trial > 1 && choice.own_threads);
+            const auto started = std::chrono::steady_clock::now();
+            brain_pass(group, {cycle_beside_job, &c, first_helper_job + helpers, own});
+            if (trial <= 1 && at % trial_cycles >= untimed_cycles)
+                choice.trial_ns[trial] += (std::chrono::steady_clock::now() - started).count();
+            if (at == 2 * trial_cycles - 1) {
+                choice.own_threads = choice.trial_ns[0] <= choice.trial_ns[1];
+                choice.trial_ns[0] = choice.trial_ns[1] = 0;
+            }
+            choice.cycle = (at + 1) % choice_period;
+        } else {
+            brain_pass(group, {cycle_beside_job, &c, 1});
+        }
         // A world left without beings ends the run: the line that tells it
         // then belongs to the run's last cycle.
         if (done == cycles || group.number_beings == 0) return done;

@@ -458,11 +458,13 @@ void pool_wait_word(const std::atomic<std::uint32_t>& word, std::uint32_t mask, 
 
 namespace {
 
-void run_range(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept {
+void run_range(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home,
+               std::uint32_t threads) noexcept {
     pool_state& p = the_pool;
     pool_prepare();
     if (count == 0) return;
-    const std::uint32_t helpers = count - 1 < p.worker_count ? count - 1 : p.worker_count;
+    std::uint32_t helpers = count - 1 < p.worker_count ? count - 1 : p.worker_count;
+    if (threads != 0 && threads - 1 < helpers) helpers = threads - 1;
     if (helpers == 0 || inside_pool) {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
@@ -495,10 +497,11 @@ void run_range(std::uint32_t count, pool_job job, void* context, const std::uint
 }  // namespace
 
 void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
-    run_range(count, job, context, nullptr);
+    run_range(count, job, context, nullptr, 0);
 }
 
-void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept {
+void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home,
+                    std::uint32_t threads) noexcept {
     if (count > pool_homed_max) home = nullptr;
-    run_range(count, job, context, home);
+    run_range(count, job, context, home, threads);
 }

@@ -51,8 +51,10 @@ inline constexpr std::uint32_t pool_homed_max = 32;
 // lower index, since a thread takes it only once all of those are taken, but
 // a job that is some thread's home must wait for none. `home` has count
 // entries, read as the range starts; a range of more than pool_homed_max
-// jobs runs as pool_run runs it.
-void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home) noexcept;
+// jobs runs as pool_run runs it. At most `threads` threads (the caller
+// included) take part, 0 for as many as pool_run would call.
+void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home,
+                    std::uint32_t threads = 0) noexcept;
 
 // Waits, inside a job, until (word & mask) == want: for what a job of lower
 // index in the same range is to set. Watches first; when that takes long, as

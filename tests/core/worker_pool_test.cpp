@@ -3,6 +3,7 @@
 // start a range of its own, and the thread-count setting clamps as stated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -218,6 +219,42 @@ TEST(WorkerPool, HomedRangesRunEachJobOnceAndNeverWaitOnAnUntakenJob) {
             pool_run(t.count, tally_job, &t);
             for (std::uint32_t i = 0; i < t.count; ++i) ASSERT_EQ(t.runs[i].load(), 1u) << "plain range after round " << round;
             ASSERT_EQ(t.out_of_range.load(), 0u);
+        }
+    }
+    sim_threads_set(0);
+}
+
+// A homed range with a cap on its threads: every job once, on no more
+// threads than the cap (the caller among them), the jobs beyond the homes
+// taken by the threads that ran those.
+struct capped_range {
+    std::atomic<std::uint32_t> runs[pool_homed_max];
+    std::atomic<std::thread::id> ran_on[pool_homed_max];
+};
+
+void capped_job(void* context, std::uint32_t i) noexcept {
+    auto& c = *static_cast<capped_range*>(context);
+    c.ran_on[i].store(std::this_thread::get_id(), std::memory_order_relaxed);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for every called worker to join
+    c.runs[i].fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST(WorkerPool, AHomedRangeKeepsToItsCapOnThreads) {
+    sim_threads_set(12);
+    for (std::uint32_t cap : {1u, 3u, 10u}) {
+        for (int round = 0; round < 5; ++round) {
+            capped_range c;
+            for (auto& n : c.runs) n.store(0, std::memory_order_relaxed);
+            std::uint8_t home[14];
+            for (std::uint32_t t = 0; t < 14; ++t) home[t] = static_cast<std::uint8_t>(t < 10 ? t : 0xFF);
+            pool_run_homed(14, capped_job, &c, home, cap);
+            std::vector<std::thread::id> threads;
+            for (std::uint32_t i = 0; i < 14; ++i) {
+                ASSERT_EQ(c.runs[i].load(), 1u) << "cap " << cap << ", job " << i;
+                const std::thread::id id = c.ran_on[i].load();
+                if (std::find(threads.begin(), threads.end(), id) == threads.end()) threads.push_back(id);
+            }
+            EXPECT_LE(threads.size(), cap) << "cap " << cap << ", round " << round;
         }
     }
     sim_threads_set(0);

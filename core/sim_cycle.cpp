@@ -180,7 +180,9 @@ std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
             const auto started = std::chrono::steady_clock::now();
             brain_pass(group, {cycle_beside_job, &c, first_helper_job + helpers, own});
             if (trial <= 1 && at % trial_cycles >= untimed_cycles)
-                choice.trial_ns[trial] += (std::chrono::steady_clock::now() - started).count();
+                choice.trial_ns[trial] +=
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+                        .count();
             if (at == 2 * trial_cycles - 1) {
                 choice.own_threads = choice.trial_ns[0] <= choice.trial_ns[1];
                 choice.trial_ns[0] = choice.trial_ns[1] = 0;

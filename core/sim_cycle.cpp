@@ -63,12 +63,36 @@ struct beside_choice {
 
 beside_choice the_choice;
 
-// Cycles from one pair of trials to the next; of each trial, and the first
-// cycles of a trial not timed (workers called again after a while asleep
-// take that long to watch for calls again).
-constexpr std::uint32_t choice_period = 1024;
-constexpr std::uint32_t trial_cycles = 40;
+constexpr std::uint32_t choice_period = 1024;  // cycles from one pair of trials to the next
+constexpr std::uint32_t trial_cycles = 40;     // cycles of each trial
+// The first cycles of a trial, not timed: workers called again after a while
+// asleep take that long to watch for their calls again.
 constexpr std::uint32_t untimed_cycles = 8;
+
+// The brain pass of a run's cycle with the next cycle beside it, the work
+// beside on threads of its own or not as the_choice has it, or as the
+// trial of this cycle of the period has it (the first trial with them).
+void brain_pass_choosing(sim_group& group, brain_beside beside) noexcept {
+    using clock = std::chrono::steady_clock;
+    beside_choice& choice = the_choice;
+    const std::uint32_t at = choice.cycle;
+    choice.cycle = (at + 1) % choice_period;
+    const std::uint32_t trial = at / trial_cycles;  // 0, 1, or past the trials
+    if (trial > 1) {
+        beside.own_threads = choice.own_threads;
+        brain_pass(group, beside);
+        return;
+    }
+    beside.own_threads = trial == 0;
+    const clock::time_point started = clock::now();
+    brain_pass(group, beside);
+    if (at % trial_cycles >= untimed_cycles)
+        choice.trial_ns[trial] += std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - started).count();
+    if (at == 2 * trial_cycles - 1) {
+        choice.own_threads = choice.trial_ns[0] <= choice.trial_ns[1];
+        choice.trial_ns[0] = choice.trial_ns[1] = 0;
+    }
+}
 
 // Beside jobs past the weather's share the next cycle's searches with the
 // first. Two are enough for the searches and turns to end well before the
@@ -172,25 +196,10 @@ std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
         c.next_search.store(0, std::memory_order_relaxed);
         c.searches_made.store(0, std::memory_order_relaxed);
         const std::uint32_t helpers = searches - 1 < search_helpers_max ? searches - 1 : search_helpers_max;
-        if (c.next) {
-            beside_choice& choice = the_choice;
-            const std::uint32_t at = choice.cycle;
-            const std::uint32_t trial = at / trial_cycles;  // 0, 1, or past the trials
-            const bool own = trial == 0 || (trial > 1 && choice.own_threads);
-            const auto started = std::chrono::steady_clock::now();
-            brain_pass(group, {cycle_beside_job, &c, first_helper_job + helpers, own});
-            if (trial <= 1 && at % trial_cycles >= untimed_cycles)
-                choice.trial_ns[trial] +=
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-                        .count();
-            if (at == 2 * trial_cycles - 1) {
-                choice.own_threads = choice.trial_ns[0] <= choice.trial_ns[1];
-                choice.trial_ns[0] = choice.trial_ns[1] = 0;
-            }
-            choice.cycle = (at + 1) % choice_period;
-        } else {
+        if (c.next)
+            brain_pass_choosing(group, {cycle_beside_job, &c, first_helper_job + helpers});
+        else
             brain_pass(group, {cycle_beside_job, &c, 1});
-        }
         // A world left without beings ends the run: the line that tells it
         // then belongs to the run's last cycle.
         if (done == cycles || group.number_beings == 0) return done;

@@ -17,6 +17,7 @@ say() { printf '%s\n' "$*"; }
 fail() {
   say "FAIL: $*"
   [ -s "$work/program.err" ] && { say "--- program stderr:"; tail -n 20 "$work/program.err"; }
+  say "--- $(xvfb_report)"
   exit 1
 }
 
@@ -190,8 +191,21 @@ say "ok: --help and --version print and end; an unknown option is refused"
 
 # --- start ------------------------------------------------------------------
 # A critical warning of the toolkit is a fault of ours: it ends the program.
-G_DEBUG=fatal-criticals "$program" >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
+start_program() {
+  G_DEBUG=fatal-criticals "$program" >"$work/program.out" 2>"$work/program.err" &
+  program_pid=$!
+}
+start_program
+# The program ending at once because its display went away is the machine's
+# fault, not the program's: given a new server that answers, it must start.
+sleep 1
+if ! kill -0 "$program_pid" 2>/dev/null && grep -q 'cannot open the display' "$work/program.err" &&
+   ! xvfb_answers "$DISPLAY"; then
+  say "note: the X server stopped answering before the program started; $(xvfb_report | head -n 1)"
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+  xvfb_start "$work" || { say "SKIP: Xvfb did not start again: $(tail -n 3 "$work/xvfb.log")"; exit $skip; }
+  start_program
+fi
 map=$(find_window '^Tarvolen: Map$')
 terrain=$(find_window '^Tarvolen: Terrain$')
 [ -n "$map" ] || fail "no window titled 'Tarvolen: Map'"

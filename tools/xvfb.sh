@@ -14,7 +14,8 @@
 # end of its log, for a test's failure message.
 xvfb_answers() {  # DISPLAY -> status 0 when a client can open it
   if command -v xdotool >/dev/null; then
-    DISPLAY=$1 timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
+    # and it is ours: the size it was started with
+    [ "$(DISPLAY=$1 timeout 5 xdotool getdisplaygeometry 2>/dev/null)" = "1280 1024" ]
   elif command -v xdpyinfo >/dev/null; then
     DISPLAY=$1 timeout 5 xdpyinfo >/dev/null 2>&1
   else

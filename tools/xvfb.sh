@@ -5,17 +5,19 @@
 # DISPLAY, and fails when no display answered within three tries of 10 s.
 # The caller kills xvfb_pid when it is done.
 #
-# A display counts as up only once a client has connected to it: the number
-# Xvfb writes can name a display that a client then fails to open (the
-# server ended, or another server holds that display's local socket). Such a
-# server is ended and a new one started on a display of its own choosing.
+# A display counts as up only once a client has connected to it and found
+# the screen's size: the number Xvfb writes can name a display that a client
+# then fails to open (the server ended, or the client reached another
+# server). Such a server is ended and a new one started on a display of its
+# own choosing.
 #
 # xvfb_report: one line on the server (alive or not, its display) and the
 # end of its log, for a test's failure message.
+xvfb_width=1280 xvfb_height=1024
 xvfb_answers() {  # DISPLAY -> status 0 when a client can open it
   if command -v xdotool >/dev/null; then
     # and it is ours: the size it was started with
-    [ "$(DISPLAY=$1 timeout 5 xdotool getdisplaygeometry 2>/dev/null)" = "1280 1024" ]
+    [ "$(DISPLAY=$1 timeout 5 xdotool getdisplaygeometry 2>/dev/null)" = "$xvfb_width $xvfb_height" ]
   elif command -v xdpyinfo >/dev/null; then
     DISPLAY=$1 timeout 5 xdpyinfo >/dev/null 2>&1
   else
@@ -27,7 +29,7 @@ xvfb_start() {
   xvfb_dir=$1
   for try in 1 2 3; do
     rm -f "$1/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" 2>>"$1/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${xvfb_width}x${xvfb_height}x24" -nolisten tcp 3>"$1/display" 2>>"$1/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
       [ -s "$1/display" ] && break

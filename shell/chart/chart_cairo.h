@@ -1,0 +1,21 @@
+// The chart's layout drawn with cairo: on any cairo surface (the GTK
+// program's population window) and into a PNG file (the Linux runner).
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/chart/chart_layout.h"
+
+// Text widths as cairo sets cr's current font face at a given size.
+[[nodiscard]] chart_measure chart_cairo_measure(cairo_t* cr);
+
+// Draws the layout on cr from (0, 0); cr's state is left as it was.
+void chart_cairo_draw(cairo_t* cr, const chart_layout& layout);
+
+// Lays out rows (at least one) over width x height and draws them on cr,
+// in the chart's sans-serif face, reusing layout's room.
+void chart_draw(cairo_t* cr, chart_layout& layout, double width, double height, const std::vector<stats_row>& rows,
+                const std::string& title);

@@ -22,6 +22,7 @@
 #include "shell/common/menu_table.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/windows_text.h"
+#include "shell/win32/population_window.h"
 #include "shell/win32/resources.h"
 
 namespace {
@@ -311,8 +312,25 @@ void terrain_visible(void*, bool shown) {
 
 void quit(void*) { PostQuitMessage(0); }
 
-const shell_platform platform{nullptr, open_dialog,  save_dialog, message, confirm, menu_changed, terrain_visible,
-                              quit,    clock_ms};
+// "X,Y WxH": where the client area lies on the screen and its size.
+std::string client_place(HWND window) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT client;
+    GetClientRect(window, &client);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", origin.x, origin.y, client.right, client.bottom);
+    return text;
+}
+
+void population_visible(void*, bool shown) {
+    population_window_show(shown);
+    if (shown) report("population shown %s", client_place(population_window_handle()).c_str());
+    else report("population hidden");
+}
+
+const shell_platform platform{nullptr, open_dialog, save_dialog, message,           confirm, menu_changed,
+                              terrain_visible, quit, clock_ms, population_visible};
 
 // --- Messages -----------------------------------------------------------------
 
@@ -437,17 +455,6 @@ HWND make_window(const wchar_t* title, int x, int y, int size, HMENU menu) {
     return window;
 }
 
-// "X,Y WxH": where the client area lies on the screen and its size.
-std::string client_place(HWND window) {
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    RECT client;
-    GetClientRect(window, &client);
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", origin.x, origin.y, client.right, client.bottom);
-    return text;
-}
-
 // The arguments as UTF-8 (the command line's wide words): --help, --version
 // or a world to open.
 start_request read_arguments() {
@@ -517,6 +524,7 @@ int main() {
     shell.map_window = make_window(L"Tarvolen: Map", 10, 331, static_cast<int>(map_width), shell.menu_bar);
     shell.terrain_window = make_window(L"Tarvolen: Terrain", 286, 331, static_cast<int>(terrain_width), nullptr);
     if (!shell.map_window || !shell.terrain_window) return 1;
+    population_window_init(shell.instance, window_class.hIcon, [] { shell_close_population(shell.state); });
     fill_bitmap_info(shell.map_info, static_cast<int>(map_width), palette);
     fill_bitmap_info(shell.terrain_info, static_cast<int>(terrain_width), palette);
 
@@ -567,6 +575,7 @@ int main() {
     const LONGLONG ms = (counter_now() - started) * 1000 / shell.counter_rate.QuadPart;
     shell_finish(shell.state);
     KillTimer(shell.map_window, frame_timer);
+    if (HWND population = population_window_handle()) DestroyWindow(population);
     DestroyWindow(shell.terrain_window);
     DestroyWindow(shell.map_window);
     report("done frames %llu ms %lld", static_cast<unsigned long long>(shell.frames), static_cast<long long>(ms));

@@ -1,7 +1,7 @@
 // The page's services behind the shell logic: the two file dialogs answer
 // with what the page chose before the command ran, messages, menu changes,
-// the terrain view shown or hidden and the end of the program go to the
-// page's JavaScript, and the clock is the page's or the frames'.
+// the terrain view and the population window shown or hidden and the end of
+// the program go to the page's JavaScript, and the clock is the page's or the frames'.
 #include <emscripten.h>
 
 #include "shell/common/engine_binding.h"
@@ -14,6 +14,7 @@ EM_JS(void, page_message, (const char* text, const char* detail), {
 EM_JS(void, page_menu_changed, (int id), { Module.page.menuChanged(id); });
 EM_JS(void, page_terrain_visible, (int shown), { Module.page.terrainVisible(shown !== 0); });
 EM_JS(void, page_quit, (), { Module.page.quit(); });
+EM_JS(void, page_population_visible, (int shown), { Module.page.populationVisible(shown !== 0); });
 
 namespace {
 
@@ -49,6 +50,7 @@ bool confirm(void*, const char*, const char*) { return true; }
 void menu_changed(void*, std::uint16_t id) { page_menu_changed(id); }
 void terrain_visible(void*, bool shown) { page_terrain_visible(shown ? 1 : 0); }
 void quit(void*) { page_quit(); }
+void population_visible(void*, bool shown) { page_population_visible(shown ? 1 : 0); }
 
 // Milliseconds whose time value (ms * 60 / 1000) is the frame's number k:
 // the least such count, k * 1000 / 60 rounded up.
@@ -62,8 +64,8 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(emscripten_get_now());  // milliseconds since the page started
 }
 
-const shell_platform platform{nullptr, answer_dialog,   answer_dialog, message, confirm,
-                              menu_changed, terrain_visible, quit,         clock_ms};
+const shell_platform platform{nullptr,      answer_dialog,   answer_dialog, message,  confirm,
+                              menu_changed, terrain_visible, quit,          clock_ms, population_visible};
 
 std::uint8_t* counted_init(std::uint8_t mode, std::uint32_t seed) {
     web_shell_get().world_frames = 0;

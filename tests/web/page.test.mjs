@@ -348,3 +348,50 @@ test('served without the isolation headers, the page runs on one thread', async 
   assert.equal(await page.evaluate(() => window.tarvolen.threads), 1);
   await page.waitForFunction(() => window.tarvolen.frames > 10);
 });
+
+// The population window: the runner's chart laid out in the module and
+// drawn on the page's canvas (its population curve in the curve's colour,
+// the frames, marks and labels in ink), drawn again only when new rows
+// came, and closed by its close box, which unchecks the item.
+test('Control > Population shows the chart of the world, drawn again only as it moves on', async (t) => {
+  const page = await openPage(t, '?seed=1&clock=frames&frames=0&threads=1');
+  assert.deepEqual(await itemState(page, 40026), { checked: 'false', disabled: 'false' });
+  await holdAt(page, 600);
+  await chooseMenu(page, 'Control', 'Population');
+  assert.equal((await itemState(page, 40026)).checked, 'true');
+  await page.locator('#population-window').waitFor({ state: 'visible' });
+  assert.match(await page.locator('#population-window .title').innerText(), /^Tarvolen: Population/);
+  await page.waitForFunction(() => window.tarvolenPopulation.state.draws > 0);
+  const near = (rgba, [r, g, b]) => {
+    let n = 0;
+    for (let i = 0; i < rgba.length; i += 4)
+      if (Math.abs(rgba[i] - r) + Math.abs(rgba[i + 1] - g) + Math.abs(rgba[i + 2] - b) < 30) ++n;
+    return n;
+  };
+  const chart = () => pageBytes(page, `() => new Uint8Array(document.getElementById('population').getContext('2d')
+    .getImageData(0, 0, 720, 480).data.buffer)`);
+  const first = await chart();
+  assert.ok(near(first, [31, 89, 191]) > 300, 'no population curve');
+  assert.ok(near(first, [38, 38, 38]) > 1000, 'no frames, marks or labels');
+  // The upper panel's frame on the layout's pixels: its left edge and its top.
+  const at = (x, y) => Array.from(first.subarray(4 * (720 * y + x), 4 * (720 * y + x) + 3));
+  assert.deepEqual(at(84, 150), [38, 38, 38]);
+  assert.deepEqual(at(400, 60), [38, 38, 38]);
+  await page.locator('#population-window').screenshot({ path: join(shots, 'population.png') });
+
+  // Held, the world takes no rows: nothing is drawn again.
+  const draws = await page.evaluate(() => window.tarvolenPopulation.state.draws);
+  await page.waitForTimeout(1200);
+  assert.equal(await page.evaluate(() => window.tarvolenPopulation.state.draws), draws);
+  await holdAt(page, 1200);
+  await page.waitForFunction((n) => window.tarvolenPopulation.state.draws > n, draws);
+  assert.notEqual(firstDifference(await chart(), first), -1, 'the chart did not move on');
+
+  await page.locator('#population-close').click();
+  await page.locator('#population-window').waitFor({ state: 'hidden' });
+  assert.equal((await itemState(page, 40026)).checked, 'false');
+  await chooseMenu(page, 'Control', 'Population');
+  await page.locator('#population-window').waitFor({ state: 'visible' });
+  await chooseMenu(page, 'Control', 'Population');
+  await page.locator('#population-window').waitFor({ state: 'hidden' });
+});

@@ -481,6 +481,7 @@
     message,
     menuChanged: (id) => { if (menuItems.size) menuChanged(id); },
     terrainVisible: (visible) => { terrainShown = visible; $('terrain-window').hidden = !visible; },
+    populationVisible: (visible) => window.tarvolenPopulation.show(visible),
     quit,
   };
 
@@ -502,6 +503,7 @@
   loading.then(() => createTarvolen({ page })).then((module) => {
     M = module;
     shown.module = M;
+    window.tarvolenPopulation.attach(M);
     buildMenus();
     const seed = Number(params.get('seed')) >>> 0;
     const threads = Math.min(wanted, M._web_thread_limit());

@@ -395,3 +395,31 @@ test('Control > Population shows the chart of the world, drawn again only as it 
   await chooseMenu(page, 'Control', 'Population');
   await page.locator('#population-window').waitFor({ state: 'hidden' });
 });
+
+// Paused, the page runs frames at the desktop programs' still pace (ten a
+// second, not one a display frame), and puts on its canvases only the box of
+// pixels that changed: the brain view turning, none of the island around it.
+test('paused, the page runs ten frames a second and puts only what changed', async (t) => {
+  const page = await openPage(t, '?seed=1&threads=1');
+  await page.evaluate(() => {
+    window.puts = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...box) {
+      window.puts.push({ canvas: this.canvas.id, area: box.length ? box[2] * box[3] : image.width * image.height });
+      return put.call(this, image, x, y, ...box);
+    };
+  });
+  await chooseMenu(page, 'Control', 'Pause');
+  await page.waitForTimeout(500);
+  const before = await page.evaluate(() => { window.puts = []; return window.tarvolen.totalFrames; });
+  await page.waitForTimeout(3000);
+  const { frames, puts } = await page.evaluate(() => ({ frames: window.tarvolen.totalFrames, puts: window.puts }));
+  const still = frames - before;
+  assert.ok(still >= 5 && still <= 45, `${still} frames in 3 s while paused`);
+  const terrain = puts.filter((p) => p.canvas === 'terrain');
+  assert.ok(terrain.length > 0, 'the brain view did not turn');
+  for (const p of terrain) assert.ok(p.area < 512 * 512 / 4, `a paused frame put ${p.area} terrain pixels`);
+  // Running again, whole pictures change.
+  await chooseMenu(page, 'Control', 'Pause');
+  await page.waitForFunction(() => window.puts.some((p) => p.canvas === 'terrain' && p.area > 512 * 256));
+});

@@ -13,7 +13,7 @@ window.tarvolenPopulation = (() => {
 
   const box = document.getElementById('population-window');
   const canvas = document.getElementById('population');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   // What a driver (a test) can read: whether the window is shown, and how
   // often the chart was drawn.
   const state = { shown: false, draws: 0 };

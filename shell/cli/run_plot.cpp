@@ -5,6 +5,7 @@
 
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
+#include "shell/cli/staged_file.h"
 #include "shell/chart/stats_chart.h"
 #include "shell/common/file_commands.h"
 
@@ -26,7 +27,7 @@ int runner_plot(const runner_options& options, runner_state& state) {
         report(options.plot_path, "cannot draw the chart: " + error);
         return exit_output_failed;
     }
-    if (file_cause cause; file_replace(options.plot_path, bytes.data(), bytes.size(), &cause)) {
+    if (file_cause cause; output_write(options.plot_path, bytes.data(), bytes.size(), &cause)) {
         report(options.plot_path, write_failure(cause));
         return exit_output_failed;
     }

@@ -47,6 +47,12 @@ int runner_start(const runner_options& options, runner_state& state) {
         report("world", "not enough memory for the simulation");
         return exit_no_memory;
     }
+    // A smaller arena holds fewer beings, so the same seed makes another world.
+    if (arena_size() < arena_full_size)
+        report("world", "not enough memory for the full arena of " + std::to_string(arena_full_size) +
+                            " bytes; the smaller one of " + std::to_string(arena_size()) + " bytes holds fewer apes (at most " +
+                            std::to_string(sim_group_get().max_beings) +
+                            "), so this world differs from the same seed's elsewhere");
     return exit_success;
 }
 

@@ -54,7 +54,11 @@ bool is_brain_name(const std::string& name) {
 // A temporary file that writing `name` leaves when the run is killed: a dot,
 // the name's stem, a dot and six characters.
 bool is_temporary_of(const std::string& entry, const std::string& name) {
-    const std::string stem = "." + file_temp_stem(name) + ".";
+    // Built by appending: GCC 12 takes a literal added before a string for an
+    // overlapping copy and warns.
+    std::string stem = ".";
+    stem += file_temp_stem(name);
+    stem += '.';
     return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0;
 }
 

@@ -98,7 +98,16 @@ std::string folder_refusal(const std::string& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return std::strerror(errno);
     if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    // A file made and removed at once says what permissions alone cannot: a
+    // read-only mount, a file system that takes no new files.
+    std::string probe = folder + "/.probe.XXXXXX";
+    const temp_file_guard guard;  // made and noted before a signal can look
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const int noted = temp_file_note(probe.c_str());
+    ::close(fd);
+    ::unlink(probe.c_str());
+    temp_file_forget(noted);
     return {};
 }
 

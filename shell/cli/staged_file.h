@@ -48,7 +48,8 @@ void staged_abandon(staged_file& file);
 // program, a plain file, or a new name in a folder the run may write in.
 [[nodiscard]] std::string output_refusal(const std::string& path);
 
-// Why a folder cannot take new entries: as output_refusal; empty when it can.
+// Why a folder cannot take new entries, found by making and removing a
+// hidden file in it: as output_refusal; empty when it can.
 [[nodiscard]] std::string folder_refusal(const std::string& folder);
 
 // Writes an output made whole at the end: through its stream, or replacing

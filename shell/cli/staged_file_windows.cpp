@@ -28,6 +28,13 @@ std::string folder_refusal(const std::string& folder) {
         return std::strerror(errno);
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::strerror(ENOTDIR);
+    // A file made and removed at once says what attributes alone cannot: a
+    // folder whose permissions take no new files, a read-only medium.
+    std::wstring probe;
+    const HANDLE handle = windows_temp_beside(folder + "\\probe", probe);
+    if (handle == INVALID_HANDLE_VALUE) return std::strerror(errno);
+    CloseHandle(handle);
+    DeleteFileW(probe.c_str());
     return {};
 }
 

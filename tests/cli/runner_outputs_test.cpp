@@ -84,6 +84,7 @@ TEST_F(Runner, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
         {"--map-png fifo", "fifo: cannot write the file: Not a plain file; nothing was run"},
         {"--terrain-png /dev/null", "/dev/null: cannot write the file: Not a plain file; nothing was run"},
         {"--save /dev/stdin", "/dev/stdin: cannot write the file: Bad file descriptor; nothing was run"},
+        {"--xml /proc/1/fd/1", "/proc/1/fd/1: cannot write the file: An open file of another program; nothing was run"},
         {"--dump-raw no/such/D", "no/such/D: cannot make the folder (No such file or directory); nothing was run"},
         {"--dump-raw /dev/stderr", "/dev/stderr: cannot make the folder (A stream is no folder); nothing was run"},
     };

@@ -41,18 +41,6 @@ bool is_open_files_folder(const std::string& folder, long& pid) {
     return true;
 }
 
-// Writes all bytes, going on after short writes and interruptions.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool open_for_writing(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
@@ -125,7 +113,8 @@ const char* output_write(const std::string& path, const std::uint8_t* bytes, std
     bool foreign = false;
     const int fd = output_stream(path, foreign);
     if (fd < 0) return file_replace(path, bytes, length, cause);
-    if (!write_all(fd, bytes, length)) return file_failed(cause, message_write, errno ? errno : EIO);
+    errno = 0;
+    if (!file_write_all(fd, bytes, length)) return file_failed(cause, message_write, errno ? errno : EIO);
     return nullptr;
 }
 

@@ -186,13 +186,7 @@ bool wait_for_cycles(Runner& runner) {
 const char* const long_run = "--seed 3 --cycles 100000000 --trace t.txt --stats s.csv --every 10 --save w.tvl --xml w.xml --plot p.png";
 
 TEST_F(Runner, InterruptedRunWritesEveryOutput) {
-    struct signal_case {
-        int signal;
-        const char* name;
-        int status;
-    };
-    const signal_case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
-    for (const auto& c : cases) {
+    for (const auto& c : interrupt_signals) {
         for (const auto& name : names()) fs::remove(dir / name);
         const pid_t pid = start(long_run);
         ASSERT_TRUE(wait_for_cycles(*this));

@@ -29,6 +29,15 @@ inline std::string contents(const fs::path& path) {
 
 inline void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The signals that stop a run, with their names in its messages and the
+// statuses it then ends with.
+struct signal_case {
+    int signal;
+    const char* name;
+    int status;
+};
+inline constexpr signal_case interrupt_signals[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
+
 struct run_result {
     int status;
     std::string output;  // what the program wrote on stdout
@@ -131,6 +140,7 @@ public:
 }  // namespace runner_test
 
 using runner_test::contents;
+using runner_test::interrupt_signals;
 using runner_test::put;
 using runner_test::Runner;
 using runner_test::run_result;

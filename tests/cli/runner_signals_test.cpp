@@ -190,13 +190,7 @@ TEST_F(Runner, SignalDuringTheOutputsEndsTheRunWithItsStatus) {
     ASSERT_EQ(run("--seed 1 --cycles 50 --quiet --save world.tvl").status, 0);
     const std::string world = contents(dir / "world.tvl");
     ASSERT_GT(world.size(), 4096u) << "the save must fill the pipe";
-    struct signal_case {
-        int signal;
-        const char* name;
-        int status;
-    };
-    const signal_case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
-    for (const auto& c : cases) {
+    for (const auto& c : interrupt_signals) {
         for (const auto& name : names())
             if (name != "world.tvl") fs::remove_all(dir / name);
         small_pipe save;

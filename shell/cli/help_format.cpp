@@ -47,11 +47,6 @@ public:
     std::string make_option_desc(const CLI::Option* option) const override {
         return help_wrap(option->get_description(), help_width - help_column);
     }
-
-    std::string make_footer(const CLI::App* app) const override {
-        const std::string footer = app->get_footer();
-        return footer.empty() ? footer : footer + "\n";
-    }
 };
 
 }  // namespace

@@ -20,5 +20,6 @@ inline constexpr std::size_t help_column = 22;  // the column an option's note s
 // starts a new line; a word longer than the room stands alone on its line.
 [[nodiscard]] std::string help_wrap(const std::string& text, std::size_t width, std::size_t indent = 0);
 
-// Lays out app's help as above; the footer is wrapped to help_width.
+// Lays out app's help as above. The footer is printed as it is given (wrap
+// it with help_wrap).
 void help_format_use(CLI::App& app);

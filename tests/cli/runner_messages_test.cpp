@@ -2,12 +2,13 @@
 // chart, the help's notes broken at blanks, the progress bar's line.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cerrno>
 #include <string>
 
 #include "shell/cli/help_format.h"
 #include "shell/cli/progress_bar.h"
 #include "shell/cli/report.h"
+#include "shell/common/file_access.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ TEST(Printable, EscapesWhatIsNoTextOfALine) {
         {"\xff\xfe", "\\xff\\xfe"},
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.name), c.shown) << c.shown;
+}
+
+// The reason a read failed comes from the system or from the read itself
+// (a file that shrank while it was read has no error number).
+TEST(ReadFailure, GivesTheReason) {
+    EXPECT_EQ(read_failure("Unable to read from file", {EISDIR, nullptr}),
+              "cannot read the file: Unable to read from file (Is a directory)");
+    EXPECT_EQ(read_failure("Unable to read from file", {0, "The file became shorter while it was read"}),
+              "cannot read the file: Unable to read from file (The file became shorter while it was read)");
+    EXPECT_EQ(read_failure("Invalid file handle", {}), "cannot read the file: Invalid file handle");
 }
 
 TEST(HelpWrap, BreaksAtBlanksWithinTheWidth) {

@@ -97,3 +97,11 @@ std::string read_failure(const char* message, const file_cause& cause) {
     else if (cause.own) text += std::string(" (") + cause.own + ")";
     return text;
 }
+
+void report_fault(const char* what) noexcept {
+    try {
+        std::fprintf(stderr, "tarvolen-cli: the runner failed: %s\n", printable(what).c_str());
+    } catch (...) {
+        std::fputs("tarvolen-cli: the runner failed\n", stderr);
+    }
+}

@@ -29,3 +29,8 @@ void report_with_errors(const std::string& subject, const std::string& message);
 // system gave (strerror) or the step's own ("Not a plain file (a pipe, a
 // device or a socket)", "The file became shorter while it was read").
 [[nodiscard]] std::string read_failure(const char* message, const file_cause& cause);
+
+// The line of an exception nothing expected (a fault of the runner):
+// "tarvolen-cli: the runner failed: <what>", escaped when there is memory
+// left to escape it.
+void report_fault(const char* what) noexcept;

@@ -3,12 +3,14 @@
 #include "shell/cli/runner.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
 #include "shell/cli/interrupt.h"
+#include "shell/cli/report.h"
 
 namespace {
 
@@ -50,6 +52,9 @@ int runner_run(const runner_options& options) {
     } catch (const std::bad_alloc&) {
         std::fputs("tarvolen-cli: not enough memory to go on; the outputs not yet written are not written\n", stderr);
         status = exit_no_memory;
+    } catch (const std::exception& e) {
+        report_fault(e.what());  // a fault of the runner, yet no temporary file stays
+        status = exit_fault;
     }
     if (status == exit_success) status = ending_status(state);
     if (state.ran) runner_summary(options, state);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <string>
 
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
@@ -13,23 +12,9 @@
 #include "shell/cli/windows_console.h"
 #endif
 
-namespace {
-
-// The line for an exception nothing expected; its text escaped when there
-// is memory left to escape it.
-void report_fault(const char* what) noexcept {
-    try {
-        std::fprintf(stderr, "tarvolen-cli: the runner failed: %s\n", printable(what).c_str());
-    } catch (...) {
-        std::fputs("tarvolen-cli: the runner failed\n", stderr);
-    }
-}
-
-}  // namespace
-
 // Every exception ends here: the set-up of the console and of the options
-// allocates, the parse runs the option checks, and the run catches only
-// what its steps expect.
+// allocates, the parse runs the option checks, and the run lets through
+// what is no std::exception.
 int runner_main(int argc, char** argv) noexcept {
     try {
 #ifdef _WIN32

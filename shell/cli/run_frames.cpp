@@ -55,7 +55,7 @@ int runner_frames(const runner_options& options, runner_state& state) {
     const frame_run_options& f = options.frames;
     if (f.frames == 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
-    progress_start(state.bar, f.frames);
+    progress_start(state.bar, f.frames, "frames");
     int status = exit_success;
     for (std::uint64_t frame = 1; frame <= f.frames; ++frame) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;

@@ -11,9 +11,11 @@
 
 namespace {
 
+// The names as the messages show them: a name that is not UTF-8 (a file
+// system's names are any bytes) would fail the text's drawing.
 std::string chart_title(const runner_options& options, const runner_state& state) {
-    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : options.open_path;
-    if (!options.script_path.empty()) world += ", " + options.script_path;
+    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : printable(options.open_path);
+    if (!options.script_path.empty()) world += ", " + printable(options.script_path);
     return "Tarvolen: " + world + ", " + std::to_string(state.cycles_run) + " cycles";
 }
 

@@ -3,12 +3,14 @@
 #include "shell/cli/runner.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
 #include "shell/cli/interrupt.h"
+#include "shell/cli/report.h"
 
 namespace {
 
@@ -65,6 +67,9 @@ int runner_run(const runner_options& options) {
     } catch (const std::bad_alloc&) {
         std::fputs("tarvolen-cli: not enough memory to go on; the outputs not yet written are not written\n", stderr);
         status = exit_no_memory;
+    } catch (const std::exception& e) {
+        report_fault(e.what());  // a fault of the runner, yet no temporary file stays
+        status = exit_fault;
     }
     if (state.ran) note_late_interrupt(state);
     if (state.ran) runner_summary(options, state);

@@ -18,6 +18,8 @@ inline constexpr int exit_refused_input = 1;  // unreadable or refused file, a s
 inline constexpr int exit_output_failed = 2;  // an output could not be written
 inline constexpr int exit_no_memory = 3;      // no arena could be made
 inline constexpr int exit_script_failed = 4;  // the script failed during the run; the run went on
+inline constexpr int exit_usage = 64;         // a wrong option or value (sysexits' EX_USAGE); nothing ran
+inline constexpr int exit_fault = 70;         // an exception no step expected (EX_SOFTWARE): a bug
 // An interrupted run ends with interrupt_status of its signal (shell/cli/interrupt.h).
 
 // The status of outputs written one after the other, each whatever the

@@ -149,13 +149,17 @@ template <std::size_t Row>
 // Whether a vector of words fits one register of the machine: then the
 // kernel can afford to keep the products of a row's other cells apart from
 // the product of `left` (below); where it does not, the registers run out
-// and the folded form is faster.
+// and the folded form is faster. WebAssembly's row of 16 words takes two of
+// its 128-bit vectors, yet the unfolded form measured 4 % faster there (the
+// machines under it have registers enough).
 template <typename V>
 inline constexpr bool one_register =
 #if defined(__AVX2__)
     sizeof(V) <= 32;
 #elif defined(__x86_64__) || defined(__i386__)
     sizeof(V) <= 16;
+#elif defined(__wasm_simd128__)
+    sizeof(V) <= 32;
 #else
     false;
 #endif

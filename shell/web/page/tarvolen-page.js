@@ -311,9 +311,10 @@
 
   // --- Frames and painting ----------------------------------------------------
 
-  // Pictures put whole from memory are drawn in memory too: with the
-  // canvases on the graphics processor each put is an upload, which in a
-  // browser without one (drawing in software) cost a fifth more of a core.
+  // The pictures come from memory, so their canvases are kept in memory too:
+  // on the graphics processor each put is an upload, which in headless
+  // Chromium (drawing in software) cost about one per cent of a core more
+  // while paused.
   const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false, willReadFrequently: true }));
   const images = views.map((v) => new ImageData(v.width, v.width));
   let terrainShown = true;

@@ -9,6 +9,7 @@
 #include "beings/brain.h"
 #include "core/byte_buffer.h"
 #include "core/error_list.h"
+#include "core/little_endian.h"
 #include "core/memory.h"
 #include "land/weather.h"
 #include "script/compiler.h"
@@ -37,69 +38,6 @@ std::size_t script_bytes(const script_state* script) noexcept {
            4 * std::size_t{script->variable_count} + 4 + brace_image_bytes * script_brace_entries + 1 + 4;
 }
 
-struct image_out {
-    std::uint8_t* at;
-
-    void u8(std::uint8_t v) noexcept { *at++ = v; }
-    void u16(std::uint16_t v) noexcept {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) noexcept {
-        u16(static_cast<std::uint16_t>(v));
-        u16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void u64(std::uint64_t v) noexcept {
-        u32(static_cast<std::uint32_t>(v));
-        u32(static_cast<std::uint32_t>(v >> 32));
-    }
-    void i32(std::int32_t v) noexcept { u32(static_cast<std::uint32_t>(v)); }
-    void bytes(const void* from, std::size_t n) noexcept {
-        std::memcpy(at, from, n);
-        at += n;
-    }
-};
-
-// Reads from an image; past its end every read gives 0 and marks it short.
-struct image_in {
-    const std::uint8_t* at;
-    const std::uint8_t* end;
-    bool short_read = false;
-
-    const std::uint8_t* take(std::size_t n) noexcept {
-        if (short_read || static_cast<std::size_t>(end - at) < n) {
-            short_read = true;
-            return nullptr;
-        }
-        const std::uint8_t* start = at;
-        at += n;
-        return start;
-    }
-    std::uint8_t u8() noexcept {
-        const std::uint8_t* p = take(1);
-        return p ? p[0] : 0;
-    }
-    std::uint16_t u16() noexcept {
-        const std::uint8_t* p = take(2);
-        return p ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : 0;
-    }
-    std::uint32_t u32() noexcept {
-        const std::uint32_t low = u16();
-        return low | (std::uint32_t{u16()} << 16);
-    }
-    std::uint64_t u64() noexcept {
-        const std::uint64_t low = u32();
-        return low | (std::uint64_t{u32()} << 32);
-    }
-    std::int32_t i32() noexcept { return static_cast<std::int32_t>(u32()); }
-};
-
-std::uint16_t get16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::int32_t get32(const std::uint8_t* p) noexcept {
-    return static_cast<std::int32_t>(std::uint32_t{get16(p)} | (std::uint32_t{get16(p + 2)} << 16));
-}
-
 // Where the parts of an image lie, and its numbers, once it has been checked.
 struct image_view {
     std::uint32_t max_beings, number_beings, ratio_female, ratio_male;
@@ -123,7 +61,7 @@ struct image_view {
 bool brains_assigned(const std::uint8_t* slots, std::uint32_t max_beings) noexcept {
     std::uint64_t seen[(std::size_t{no_brain} + 64) / 64] = {};
     for (std::uint32_t i = 0; i < max_beings; ++i) {
-        const brain_ref ref = get16(slots + slot_image_bytes * i + being_block_bytes);
+        const brain_ref ref = le_get16(slots + slot_image_bytes * i + being_block_bytes);
         if (ref == no_brain) continue;
         if (ref >= max_beings || (seen[ref / 64] >> (ref % 64) & 1u)) return false;
         seen[ref / 64] |= std::uint64_t{1} << (ref % 64);
@@ -140,7 +78,7 @@ bool errors_whole(const std::uint8_t* errors) noexcept {
 }
 
 world_state_refusal view_of(std::span<const std::uint8_t> bytes, std::uint32_t arena_slots, image_view& v) noexcept {
-    image_in in{bytes.data(), bytes.data() + bytes.size()};
+    le_reader in{bytes.data(), bytes.data() + bytes.size()};
     const std::uint32_t version = in.u32();
     if (in.short_read) return world_state_refusal::damaged;
     if (version != world_state_version) return world_state_refusal::other_version;
@@ -179,7 +117,7 @@ world_state_refusal view_of(std::span<const std::uint8_t> bytes, std::uint32_t a
         v.main_started = in.u8();
         v.current_being = in.i32();
     }
-    if (in.short_read || in.at != in.end) return world_state_refusal::damaged;
+    if (!in.at_end()) return world_state_refusal::damaged;
 
     // What the cycle relies on and a .tvl file could not give.
     const std::int32_t s = v.selected_being;
@@ -210,12 +148,12 @@ script_state* script_of(const image_view& v) noexcept {
     state->code.length = v.script_image_length;
     state->variable_count = v.variable_count;
     state->main_name = v.main_name;
-    for (int k = 0; k < script_number_entries; ++k) state->numbers[k] = get32(v.numbers + 4 * k);
-    for (int k = 0; k < v.variable_count; ++k) state->variables[k] = get32(v.variables + 4 * k);
+    for (int k = 0; k < script_number_entries; ++k) state->numbers[k] = le_get32(v.numbers + 4 * k);
+    for (int k = 0; k < v.variable_count; ++k) state->variables[k] = le_get32(v.variables + 4 * k);
     state->brace_depth = v.brace_depth;
     for (int k = 0; k < script_brace_entries; ++k) {
         std::memcpy(state->braces[k].record, v.braces + brace_image_bytes * k, 8);
-        state->braces[k].position = get32(v.braces + brace_image_bytes * k + 8);
+        state->braces[k].position = le_get32(v.braces + brace_image_bytes * k + 8);
     }
     state->main_started = v.main_started;
     state->current_being = v.current_being;
@@ -236,12 +174,12 @@ void apply(sim_group& group, const image_view& v, script_state* script) noexcept
     group.deaths = v.deaths;
     land_block_read(*group.land, std::span<const std::uint8_t, land_block_bytes>(v.land_block, land_block_bytes));
     std::memcpy(group.land->topography, v.topography, 65536);
-    for (std::uint32_t k = 0; k < weather_integers; ++k) group.weather[k] = get32(v.weather + 4 * k);
+    for (std::uint32_t k = 0; k < weather_integers; ++k) group.weather[k] = le_get32(v.weather + 4 * k);
     for (std::uint32_t i = 0; i < v.max_beings; ++i) {
         const std::uint8_t* slot = v.slots + slot_image_bytes * i;
         being& b = group.beings[i];
         being_block_read(b, std::span<const std::uint8_t, being_block_bytes>(slot, being_block_bytes));
-        b.brain = get16(slot + being_block_bytes);
+        b.brain = le_get16(slot + being_block_bytes);
         b.state = slot[being_block_bytes + 2];
     }
     for (std::uint32_t block = 0; block < v.max_beings; ++block)
@@ -264,7 +202,7 @@ std::size_t world_state_bytes(const sim_group& group) noexcept {
 }
 
 void world_state_write(const sim_group& group, std::span<std::uint8_t> out) noexcept {
-    image_out o{out.data()};
+    le_writer o{out.data()};
     o.u32(world_state_version);
     o.u32(group.max_beings);
     o.u32(group.number_beings);

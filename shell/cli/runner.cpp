@@ -17,11 +17,15 @@ using runner_step = int (*)(const runner_options&, runner_state&);
 // In this order: no file is touched before the paths are known to be safe, a
 // world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
-// One of the cycles and the frames runs (--frames excludes --cycles).
+// One of the cycles and the frames runs (--frames excludes --cycles). A
+// checkpoint to resume is read whole before the world is made, and its world
+// replaces the first start's; an interrupted run's checkpoint is written
+// before the outputs.
 constexpr runner_step runner_steps[] = {
-    runner_check_paths,
-    runner_start,   runner_open,    runner_load_script, runner_select,   runner_cycles,
-    runner_frames,  runner_records, runner_outputs,     runner_pictures, runner_plot,
+    runner_check_paths, runner_resume_read,     runner_start,   runner_resume_world,
+    runner_open,        runner_load_script,     runner_select,  runner_cycles,
+    runner_frames,      runner_checkpoint_stop, runner_records, runner_outputs,
+    runner_pictures,    runner_plot,
 };
 
 // A run that wrote every output still tells how it went: stopped by an

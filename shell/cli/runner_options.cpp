@@ -42,6 +42,7 @@ void runner_options_add(CLI::App& app, runner_options& options) {
         ->type_name("FILE.png");
     app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
     frame_options_add(app, options.frames);
+    checkpoint_options_add(app, options.checkpoint);
     app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION);
     app.footer(
         "Exit status: 0 done; 1 an input refused (a file that cannot be read or is refused, a script that does "

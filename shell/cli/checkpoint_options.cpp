@@ -48,12 +48,13 @@ void checkpoint_options_add(CLI::App& app, checkpoint_options& options) {
                 if (checkpoint_interval_parse(text, cycles, seconds)) return {};
                 return "a number of cycles (500) or a time (30s, 10m, 1h) above 0 is needed, not '" + text + "'";
             },
-            "N|Ns|Nm|Nh"))
+            ""))
         ->needs(checkpoint);
     CLI::Option* resume =
         app.add_option("--resume", options.resume_path,
                        "Continue the run held in a checkpoint: its world, script and outputs go on so that they "
-                       "come out as one run would make them; --cycles still counts from the start of the run")
+                       "come out as one run would make them; --cycles still counts from the start of the run. "
+                       "A damaged checkpoint, or one that cannot go on with the outputs asked for, is refused (status 1)")
             ->type_name("FILE");
     for (const char* other : {"--seed", "--open", "--script", "--frames"})
         if (CLI::Option* o = app.get_option_no_throw(other)) resume->excludes(o);

@@ -1,9 +1,11 @@
 // Cost of the runner's checkpoints of a full world (150 beings, their brains
 // stepped for 600 cycles so that none is still blank): the world's byte
-// image alone, the image compressed into the checkpoint file's bytes, and
-// the whole write (image, compression, the file replaced in one step, as
-// --checkpoint does). The counters give the sizes, and what one checkpoint
-// a minute of wall time adds to a run's time.
+// image alone, which is all the run waits for, the image compressed into the
+// checkpoint file's bytes, and the whole write (image, compression, the file
+// replaced in one step), which --checkpoint does on a thread of its own
+// beside the run. The counters give the sizes, and one checkpoint a minute
+// of wall time as a share of the minute: of the run's own time (the image),
+// and of one more core's (the write).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,8 +58,11 @@ void BM_world_image(benchmark::State& state) {
     sim_group* g = full_world();
     if (!g) return state.SkipWithError("no arena");
     std::size_t raw = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) raw = image_of(*g).size();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     sizes(state, *g, raw, 0);
+    state.counters["per_minute_pct"] = seconds / static_cast<double>(state.iterations()) / 60.0 * 100.0;
 }
 BENCHMARK(BM_world_image)->Unit(benchmark::kMillisecond);
 

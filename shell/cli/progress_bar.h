@@ -8,6 +8,7 @@
 
 struct progress_bar {
     std::uint64_t total = 0;                         // cycles of the whole run
+    std::uint64_t first = 0;                         // of them done before it started (a resumed run's)
     bool terminal = false;                           // stderr is a terminal
     bool shown = false;                              // something has been drawn
     std::chrono::steady_clock::time_point started;   // start of the run

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "core/error_list.h"
 #include "core/little_endian.h"
@@ -157,13 +159,38 @@ bool progress_of(const std::vector<std::uint8_t>& payload, run_progress& p, std:
            (!p.rows_kept || !p.rows.empty()) && (p.trace_kept || p.trace.empty());
 }
 
+// Waits for the write under way; a failed one is reported (once) with exit_output_failed.
+int wait_for_write(const runner_options& options, checkpoint_writer& writer) {
+    if (!writer.thread.joinable()) return exit_success;
+    writer.thread.join();
+    if (writer.failure.empty()) return exit_success;
+    report(options.checkpoint.path, writer.failure);
+    writer.failure.clear();
+    return exit_output_failed;
+}
+
+void write_payload(checkpoint_writer& writer) noexcept {
+    try {
+        const std::vector<std::uint8_t> file = checkpoint_encode(writer.payload);
+        writer.payload = {};
+        file_cause cause;
+        if (file_replace(writer.path, file.data(), file.size(), &cause)) writer.failure = write_failure(cause);
+    } catch (const std::bad_alloc&) {
+        writer.failure = "not enough memory to write the file";
+    }
+}
+
+// Takes the run as it stands and hands it to the writer's thread.
 int write_checkpoint(const runner_options& options, runner_state& state) {
-    const std::vector<std::uint8_t> file = checkpoint_encode(payload_of(options, state));
+    checkpoint_writer& writer = state.checkpoint.writer;
+    if (int status = wait_for_write(options, writer); status != exit_success) return status;
+    writer.path = options.checkpoint.path;
+    writer.payload = payload_of(options, state);
     state.checkpoint.last = std::chrono::steady_clock::now();
-    file_cause cause;
-    if (file_replace(options.checkpoint.path, file.data(), file.size(), &cause)) {
-        report(options.checkpoint.path, write_failure(cause));
-        return exit_output_failed;
+    try {
+        writer.thread = std::thread([&writer] { write_payload(writer); });
+    } catch (const std::system_error&) {
+        write_payload(writer);  // no thread to be had: written here, the run waiting
     }
     return exit_success;
 }
@@ -241,8 +268,11 @@ int runner_resume_world(const runner_options& options, runner_state& state) {
 }
 
 int runner_checkpoint_stop(const runner_options& options, runner_state& state) {
-    if (options.checkpoint.path.empty() || state.stopped_by == 0 || !state.ran) return exit_success;
+    if (options.checkpoint.path.empty()) return exit_success;
+    checkpoint_writer& writer = state.checkpoint.writer;
+    if (state.stopped_by == 0 || !state.ran) return wait_for_write(options, writer);
     if (int status = write_checkpoint(options, state); status != exit_success) return status;
+    if (int status = wait_for_write(options, writer); status != exit_success) return status;
     std::fprintf(stderr, "tarvolen-cli: %s: checkpoint of cycle %" PRIu64 " written\n",
                  printable(options.checkpoint.path).c_str(), state.cycles_run);
     return exit_success;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stats/world_stats.h"
@@ -45,6 +46,25 @@ struct run_progress {
     std::string trace;
 };
 
+// The compression and the writing of a checkpoint go on on a thread of their
+// own while the run goes on: the run waits only for its world's image to be
+// taken (a few milliseconds of a full world, against a tenth of a second or
+// more to compress and write it). One at a time; the next checkpoint, an
+// interrupt's and the end of the run wait for the one under way, and the
+// writer waits for it when it is destroyed.
+struct checkpoint_writer {
+    std::thread thread;
+    std::string path;                   // the checkpoint's
+    std::vector<std::uint8_t> payload;  // the run as it stood, until compressed
+    std::string failure;  // why the last write failed, when it did (read after the wait)
+    checkpoint_writer() = default;
+    checkpoint_writer(const checkpoint_writer&) = delete;
+    checkpoint_writer& operator=(const checkpoint_writer&) = delete;
+    ~checkpoint_writer() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
 // What the runner keeps for its checkpoints.
 struct checkpoint_run {
     bool resuming = false;                  // --resume was read
@@ -52,6 +72,7 @@ struct checkpoint_run {
     std::vector<std::uint8_t> world;        // its world's image, until read into the world
     std::string trace;                      // the trace so far, while checkpoints are written
     std::chrono::steady_clock::time_point last;  // the last checkpoint, or the start of the cycles
+    checkpoint_writer writer;
 };
 
 // Cycles the run may take in one go from now, at most `run`: up to the next
@@ -59,7 +80,8 @@ struct checkpoint_run {
 [[nodiscard]] std::uint64_t checkpoint_room(const runner_options& options, const runner_state& state,
                                             std::uint64_t run);
 
-// After a run of cycles: writes the checkpoint when one is due.
+// After a run of cycles: starts the checkpoint's write when one is due (and
+// reports a write before it that failed).
 int checkpoint_when_due(const runner_options& options, runner_state& state);
 
 // A trace line as it is written, kept for the checkpoints.

@@ -36,6 +36,7 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
     progress_start(state.bar, options.cycles);
+    state.bar.first = state.cycles_run;
     int status = exit_success;
     // A resumed run goes on from its checkpoint's cycle.
     for (std::uint64_t cycle = state.cycles_run + 1; cycle <= options.cycles;) {

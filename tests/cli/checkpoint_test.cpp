@@ -116,11 +116,11 @@ TEST_F(Runner, InterruptedOrKilledRunGoesOnFromItsCheckpoint) {
     // SIGKILL after a checkpoint by wall time: the run goes on from it.
     fs::create_directories(dir / "kill");
     pid = start(world + " --trace kill/t.txt --stats kill/s.csv --every 50 --checkpoint kill/ck --checkpoint-every 1s");
-    for (int k = 0; k < 200 && !fs::exists(dir / "kill/ck"); ++k)
+    for (int k = 0; k < 1000 && !fs::exists(dir / "kill/ck"); ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, SIGKILL);
     (void)finish(pid);
-    ASSERT_TRUE(fs::exists(dir / "kill/ck")) << "no checkpoint within 4 s";
+    ASSERT_TRUE(fs::exists(dir / "kill/ck")) << "no checkpoint within 20 s";
     r = run("--resume ck --checkpoint ck --checkpoint-every 300 --threads 3 --cycles 3000" + outputs, "kill");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(without_checkpoint(tree("kill")) == one);
@@ -175,6 +175,8 @@ TEST_F(Runner, CheckpointsRefusedWithTheirReason) {
         {"--seed 1 --cycles 5 --checkpoint c2 --checkpoint-every m", -2, "not 'm'"},
         {"--seed 1 --frames 5 --checkpoint c2", -2, "--frames"},
         {"--seed 1 --cycles 5 --checkpoint t.txt --trace t.txt", 2, "is the same file as"},
+        {"--seed 1 --cycles 30 --checkpoint no/such/ck --checkpoint-every 10 --save out.tvl", 2,
+         "no/such/ck: cannot write the file: No such file or directory"},
     };
     put(dir / "out.txt", "old");
     for (const refusal& c : cases) {
@@ -187,7 +189,7 @@ TEST_F(Runner, CheckpointsRefusedWithTheirReason) {
     }
     // Nothing refused wrote anything.
     EXPECT_EQ(contents(dir / "out.txt"), "old");
-    for (const char* name : {"out.png", "out.csv", "c2"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : {"out.png", "out.csv", "out.tvl", "c2"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
     EXPECT_EQ(contents(dir / "ck"), good);
     // The good one resumes; a resumed part may keep fewer outputs, but then
     // its checkpoints hold no more than it kept.

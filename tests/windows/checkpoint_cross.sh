@@ -8,6 +8,7 @@ set -uo pipefail
 linux=$(realpath "$1") wine_run=$(realpath "$2") windows=$(realpath "$3") source=$(realpath "$4") out=$5
 rm -rf "$out" && mkdir -p "$out"
 outputs="--trace t.txt --stats s.csv --every 50 --save w.tvl --xml w.xml --dump-raw raw"
+ck=$(printf '%b' 'ch\u00ebckpoint-\u65e5\u672c.ck')  # a name beyond ASCII, as a user's may be
 
 # name | the world | cycles in all | the cut | threads of the first part, of the second
 runs=(
@@ -34,11 +35,11 @@ for run in "${runs[@]}"; do
     folder=$out/$name/$maker-$resumer
     mkdir -p "$folder"
     (cd "$folder" &&
-      cli "$maker" $world $outputs --cycles "$cut" --checkpoint ck --checkpoint-every "$cut" --threads "$first" 2>/dev/null &&
-      cli "$resumer" --resume ck $outputs --cycles "$cycles" --threads "$second" 2>stderr; echo $? >status)
+      cli "$maker" $world $outputs --cycles "$cut" --checkpoint "$ck" --checkpoint-every "$cut" --threads "$first" 2>/dev/null &&
+      cli "$resumer" --resume "$ck" $outputs --cycles "$cycles" --threads "$second" 2>stderr; echo $? >status)
     problem=
-    [ -s "$folder/ck" ] || problem="no checkpoint"
-    rm -f "$folder/ck" "$folder/stderr"
+    [ -s "$folder/$ck" ] || problem="no checkpoint"
+    rm -f "$folder/$ck" "$folder/stderr"
     diff -r "$out/$name/whole" "$folder" >"$folder.diff" || problem="outputs differ"
     if [ -z "$problem" ]; then
       passed=$((passed + 1))

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <limits>
 
+#include "shell/cli/file_option.h"
+
 bool checkpoint_interval_parse(const std::string& text, std::uint64_t& cycles, std::uint64_t& seconds) {
     struct unit {
         char letter;
@@ -29,12 +31,12 @@ bool checkpoint_interval_parse(const std::string& text, std::uint64_t& cycles, s
     return true;
 }
 
-void checkpoint_options_add(CLI::App& app, checkpoint_options& options) {
+void checkpoint_options_add(CLI::App& app, checkpoint_options& options,
+                            std::initializer_list<CLI::Option*> not_with_resume, CLI::Option* frames) {
     CLI::Option* checkpoint =
-        app.add_option("--checkpoint", options.path,
-                       "Keep the whole run in FILE (the world, its script and the outputs so far), written "
-                       "in one step every --checkpoint-every and on SIGTERM, SIGINT or SIGHUP before the outputs")
-            ->type_name("FILE");
+        add_file_option(app, "--checkpoint", options.path, "FILE",
+                        "Keep the whole run in FILE (the world, its script and the outputs so far), written in one "
+                        "step every --checkpoint-every and on SIGTERM, SIGINT or SIGHUP before the outputs");
     app.add_option_function<std::string>(
            "--checkpoint-every",
            [&options](const std::string& text) {
@@ -51,12 +53,11 @@ void checkpoint_options_add(CLI::App& app, checkpoint_options& options) {
             ""))
         ->needs(checkpoint);
     CLI::Option* resume =
-        app.add_option("--resume", options.resume_path,
-                       "Continue the run held in a checkpoint: its world, script and outputs go on so that they "
-                       "come out as one run would make them; --cycles still counts from the start of the run. "
-                       "A damaged checkpoint, or one that cannot go on with the outputs asked for, is refused (status 1)")
-            ->type_name("FILE");
-    for (const char* other : {"--seed", "--open", "--script", "--frames"})
-        if (CLI::Option* o = app.get_option_no_throw(other)) resume->excludes(o);
-    if (CLI::Option* frames = app.get_option_no_throw("--frames")) checkpoint->excludes(frames);
+        add_file_option(app, "--resume", options.resume_path, "FILE",
+                        "Continue the run held in a checkpoint: its world, script and outputs go on so that they "
+                        "come out as one run would make them; --cycles still counts from the start of the run. "
+                        "A damaged checkpoint, or one that cannot go on with the outputs asked for, is refused "
+                        "(status 1)");
+    for (CLI::Option* other : not_with_resume) resume->excludes(other);
+    checkpoint->excludes(frames);
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace CLI {
 class App;
+class Option;
 }
 
 struct checkpoint_options {
@@ -20,7 +22,8 @@ struct checkpoint_options {
 // one of s, m, h a wall time. False when text is neither (or is 0).
 [[nodiscard]] bool checkpoint_interval_parse(const std::string& text, std::uint64_t& cycles, std::uint64_t& seconds);
 
-// Declares the options on app, bound to the fields of options. Called after
-// the others: --resume excludes --seed, --open, --script and --frames, and
-// --checkpoint --frames.
-void checkpoint_options_add(CLI::App& app, checkpoint_options& options);
+// Declares the options on app, bound to the fields of options: --resume
+// excludes the options not_with_resume (--seed, --open, --script, --frames:
+// the checkpoint holds the world), and --checkpoint excludes frames.
+void checkpoint_options_add(CLI::App& app, checkpoint_options& options,
+                            std::initializer_list<CLI::Option*> not_with_resume, CLI::Option* frames);

@@ -35,7 +35,7 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     if (options.frames.frames != 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
-    progress_start(state.bar, options.cycles);
+    progress_start(state.bar, options.cycles, "cycles");
     state.bar.first = state.cycles_run;
     int status = exit_success;
     // A resumed run goes on from its checkpoint's cycle.

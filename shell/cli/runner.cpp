@@ -3,12 +3,14 @@
 #include "shell/cli/runner.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
 #include "shell/cli/interrupt.h"
+#include "shell/cli/report.h"
 
 namespace {
 
@@ -19,14 +21,26 @@ using runner_step = int (*)(const runner_options&, runner_state&);
 // applies from the first cycle, outputs describe the world after the run.
 // One of the cycles and the frames runs (--frames excludes --cycles). A
 // checkpoint to resume is read whole before the world is made, and its world
-// replaces the first start's; an interrupted run's checkpoint is written
-// before the outputs.
-constexpr runner_step runner_steps[] = {
-    runner_check_paths, runner_resume_read,     runner_start,   runner_resume_world,
-    runner_open,        runner_load_script,     runner_select,  runner_cycles,
-    runner_frames,      runner_checkpoint_stop, runner_records, runner_outputs,
-    runner_pictures,    runner_plot,
+// replaces the first start's.
+constexpr runner_step run_steps[] = {
+    runner_check_paths, runner_resume_read, runner_start,  runner_resume_world, runner_open,
+    runner_load_script, runner_select,      runner_cycles, runner_frames,
 };
+
+// Each output is written whatever became of the others: one that cannot be
+// written costs no other. An interrupted run's checkpoint comes first, as the
+// run stood before the statistics' row of its end.
+constexpr runner_step output_steps[] = {runner_checkpoint_stop, runner_records, runner_outputs, runner_pictures,
+                                        runner_plot};
+
+// An interrupt that came after the cycles, while the outputs were written:
+// the run ends with its status all the same.
+void note_late_interrupt(runner_state& state) {
+    if (state.stopped_by != 0 || interrupt_signal() == 0) return;
+    state.stopped_by = interrupt_signal();
+    std::fprintf(stderr, "tarvolen-cli: stopped by %s while the outputs were written\n",
+                 interrupt_name(state.stopped_by));
+}
 
 // A run that wrote every output still tells how it went: stopped by an
 // interrupt, or with a script that failed on the way.
@@ -47,15 +61,22 @@ int runner_run(const runner_options& options) {
     // fails (a name, a message, a library's buffer) ends the run as they do,
     // with the temporary files of unfinished outputs removed below.
     try {
-        for (runner_step step : runner_steps) {
+        for (runner_step step : run_steps) {
             status = step(options, state);
             if (status != exit_success) break;
+        }
+        if (status == exit_success) {
+            for (runner_step step : output_steps)
+                if (const int written = step(options, state); status == exit_success) status = written;
         }
     } catch (const std::bad_alloc&) {
         std::fputs("tarvolen-cli: not enough memory to go on; the outputs not yet written are not written\n", stderr);
         status = exit_no_memory;
+    } catch (const std::exception& e) {
+        report_fault(e.what());  // a fault of the runner, yet no temporary file stays
+        status = exit_fault;
     }
-    if (status == exit_success) status = ending_status(state);
+    if (state.ran) note_late_interrupt(state);
     if (state.ran) runner_summary(options, state);
     staged_abandon(state.trace);  // files not committed by a finished run are dropped
     staged_abandon(state.stats);
@@ -63,5 +84,8 @@ int runner_run(const runner_options& options) {
     loaded_script = nullptr;
     arena_release();
     interrupt_unwatch();
+    // One that came after the last look, before the handlers went.
+    if (state.ran) note_late_interrupt(state);
+    if (status == exit_success) status = ending_status(state);
     return status;
 }

@@ -116,7 +116,9 @@ bool checkpoint_decode(std::span<const std::uint8_t> file, std::vector<std::uint
                                                                        : "damaged: bytes after its end";
         return false;
     }
-    if (payload_bytes > std::numeric_limits<std::size_t>::max() / 2) {
+    // Deflate makes at most about 1032 bytes of one: a payload over twice
+    // that is a made-up size, refused before its memory is asked for.
+    if (payload_bytes / 2064 > packed_bytes || payload_bytes > std::numeric_limits<std::size_t>::max() / 2) {
         reason = "damaged: its size cannot be";
         return false;
     }

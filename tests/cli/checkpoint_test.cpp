@@ -7,6 +7,7 @@
 #include "cli/runner_fixture.h"
 
 #include <signal.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <thread>
@@ -144,6 +145,12 @@ TEST_F(Runner, CheckpointsRefusedWithTheirReason) {
     damaged("longer", [](std::string& b) { b += "x"; });
     damaged("version", [](std::string& b) { b[8] = 2; });
     damaged("tiny", [](std::string& b) { b.resize(12); });
+    // A header whose checksum holds but whose payload could not come from its stream.
+    damaged("huge", [](std::string& b) {
+        b[16 + 5] = 1;  // 2^40 bytes
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(b.data()), 36);
+        for (int k = 0; k < 4; ++k) b[36 + k] = static_cast<char>((crc >> (8 * k)) & 0xFF);
+    });
     put(dir / "world.tvl", contents(TARVOLEN_TEST_DATA "/files/two_beings.tvl"));
 
     struct refusal {
@@ -158,6 +165,7 @@ TEST_F(Runner, CheckpointsRefusedWithTheirReason) {
         {"--resume longer --cycles 200", 1, "longer: refused: damaged: bytes after its end"},
         {"--resume version --cycles 200", 1, "refused: a checkpoint of format version 2; this runner reads version 1"},
         {"--resume tiny --cycles 200", 1, "tiny: refused: damaged: cut short in its header"},
+        {"--resume huge --cycles 200", 1, "huge: refused: damaged: its size cannot be"},
         {"--resume world.tvl --cycles 200", 1, "world.tvl: refused: not a checkpoint"},
         {"--resume missing --cycles 200", 1, "missing: cannot read the file: No such file or directory"},
         {"--resume ck --cycles 99", 1, "refused: of another run: the checkpoint is at cycle 100, past --cycles 99"},

@@ -1,0 +1,21 @@
+// The runner's command line for one run of an experiment: the runner on one
+// thread, the run's variables, and its outputs in the run's own folder. The
+// variables alone decide the statistics, so the table's parameter columns
+// are the command: `tarvolen-cli --threads 1 --seed S [--open W] [--script X]
+// --cycles C --every E --stats FILE`, started in the experiment's folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/sweep/experiment.h"
+
+// The files of a run in its folder.
+inline constexpr const char* run_stats_file = "stats.csv";
+inline constexpr const char* run_log_file = "log.txt";
+inline constexpr const char* run_status_file = "status";
+
+// The argument list (argv without the program) that makes run, its outputs
+// in run_folder (an absolute path).
+[[nodiscard]] std::vector<std::string> run_arguments(const experiment& e, const experiment_run& run,
+                                                     const std::string& run_folder, unsigned threads = 1);

@@ -42,11 +42,11 @@ std::string slurm_array_script(const experiment& e, const slurm_settings& s) {
     std::string text =
         "#!/bin/bash\n"
         "# The runs of the experiment " + e.name + ": " + std::to_string(e.runs.size()) + " runs, " +
-        std::to_string(per) + " to a task. Task i makes runs " + std::to_string(per) + "*i+1 to " +
+        std::to_string(per) + " to a task: task i makes runs\n# " + std::to_string(per) + "*i+1 to " +
         std::to_string(per) + "*i+" + std::to_string(per) +
-        ", as many at once as it has CPUs,\n"
-        "# each runner on one thread (--threads 1). A task requeued after its node failed skips\n"
-        "# the runs that are done and makes the others again.\n"
+        ", as many at once as it has CPUs, each runner on one thread\n"
+        "# (--threads 1). A task requeued after its node failed skips the runs that\n"
+        "# are done and makes the others again.\n"
         "#SBATCH --job-name=tarvolen-" + e.name + "\n"
         "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n"
         "#SBATCH --ntasks=1\n"

@@ -247,7 +247,8 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
             if (state.status == run_status::done) ++result.done;
             if (state.status == run_status::failed) ++result.failed;
             if (state.status == run_status::stopped) ++result.stopped;
-            progress_run_ended(bar, run.cycles, state.status == run_status::failed);
+            if (state.status != run_status::stopped)
+                progress_run_ended(bar, run.cycles, state.status == run_status::failed);
             if (state.status != run_status::done || options.each) {
                 progress_clear(bar);
                 std::fprintf(stderr, "tarvolen-sweep: run %u %s after %.2f s%s%s\n", run.id,
@@ -263,10 +264,10 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
             last_manifest = clock_type::now();
             manifest_due = false;
         }
-        progress_draw(bar);
+        if (stops == 0) progress_draw(bar);
     }
     // Runs that never started because of a stop stay as they were.
     if (options.manifest) manifest_write(e, folder, states);
-    progress_end(bar);
+    if (stops == 0) progress_end(bar);
     return result;
 }

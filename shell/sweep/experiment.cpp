@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,26 @@ bool boolean_of(const toml::node& node, const std::string& what) {
     return b->get();
 }
 
+// A checkpoint interval: a number of cycles, a wall time ("30s", "10m",
+// "1h"), or false for none; as the runner's --checkpoint-every text.
+std::string checkpoint_interval_of(const toml::node& node) {
+    if (const auto* b = node.as_boolean()) {
+        if (!b->get()) return {};
+        refuse(node, "checkpoint_every must be a number of cycles, a time such as \"10m\", or false; not true");
+    }
+    if (node.is_integer())
+        return std::to_string(integer_in(node, "checkpoint_every", 1, std::numeric_limits<std::int64_t>::max()));
+    const auto* text = node.as_string();
+    if (!text) refuse(node, std::string("checkpoint_every must be a number of cycles, a time such as \"10m\", or false; not ") +
+                                type_name(node));
+    const std::string& t = text->get();
+    const bool time = t.size() >= 2 && std::string("smh").find(t.back()) != std::string::npos &&
+                      std::all_of(t.begin(), t.end() - 1, [](unsigned char c) { return std::isdigit(c); }) &&
+                      t.size() <= 12 && std::stoull(t.substr(0, t.size() - 1)) > 0;
+    if (!time) refuse(node, "checkpoint_every \"" + t + "\" is no time: write seconds, minutes or hours as \"30s\", \"10m\", \"1h\"");
+    return t;
+}
+
 void read_outputs(const toml::table& table, experiment_outputs& out) {
     check_keys(table, {"save", "xml", "trace", "map_png", "terrain_png", "plot"}, " in [outputs]");
     const std::pair<const char*, bool*> fields[] = {{"save", &out.save},       {"xml", &out.xml},
@@ -156,7 +177,7 @@ void read_outputs(const toml::table& table, experiment_outputs& out) {
 }
 
 void read_experiment(const toml::table& root, experiment& e) {
-    check_keys(root, {"name", "every", "stop_when_extinct", "variables", "outputs"}, "");
+    check_keys(root, {"name", "every", "stop_when_extinct", "checkpoint_every", "variables", "outputs"}, "");
     const toml::node* name = root.get("name");
     if (!name) throw refusal{0, "the experiment has no name (name = \"...\")"};
     const auto* name_text = name->as_string();
@@ -172,6 +193,7 @@ void read_experiment(const toml::table& root, experiment& e) {
     if (const toml::node* n = root.get("every"))
         e.every = static_cast<std::uint64_t>(integer_in(*n, "every", 1, std::numeric_limits<std::int64_t>::max()));
     if (const toml::node* n = root.get("stop_when_extinct")) e.stop_when_extinct = boolean_of(*n, "stop_when_extinct");
+    if (const toml::node* n = root.get("checkpoint_every")) e.checkpoint_every = checkpoint_interval_of(*n);
     if (const toml::node* n = root.get("outputs")) {
         const auto* t = n->as_table();
         if (!t) refuse(*n, std::string("outputs must be a table, not ") + type_name(*n));

@@ -37,6 +37,11 @@ struct experiment {
     std::string folder;         // the experiment file's folder, absolute: the runs start there
     std::uint64_t every = 60;   // cycles between two statistics rows
     bool stop_when_extinct = false;  // a run's rows end at its first row without apes
+    // How often each run keeps a checkpoint it can go on from after a stop
+    // or a crash, as the runner's --checkpoint-every takes it (cycles, or a
+    // wall time "30s", "10m", "1h"); empty: no checkpoints. It changes no
+    // output, so it is no part of the plan.
+    std::string checkpoint_every = "10m";
     experiment_outputs outputs;
     // The values of each variable, in the file's order.
     std::vector<std::uint32_t> seeds;

@@ -60,6 +60,7 @@ struct handlers {
 struct child {
     std::size_t index;  // into e.runs
     clock_type::time_point started;
+    bool resumed;       // went on from its checkpoint
 };
 
 std::string last_line_of(const std::string& path) {
@@ -70,23 +71,36 @@ std::string last_line_of(const std::string& path) {
     return last;
 }
 
-// The runner's last message in its log, with the indented lines under it.
-std::string reason_in_log(const std::string& path) {
+// The runner's last message in its log, with the indented lines under it;
+// and the note of a checkpoint written, which is no reason.
+struct log_reason {
+    std::string reason;
+    std::string checkpoint;  // "a checkpoint of cycle N", or empty
+};
+
+log_reason reason_in_log(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string line, reason;
-    const std::string prefix = "tarvolen-cli: ";
+    std::string line;
+    log_reason out;
+    const std::string prefix = "tarvolen-cli: ", written = ": checkpoint of cycle ";
     while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            reason = line.substr(prefix.size());
-        else if (!reason.empty() && line.compare(0, 2, "  ") == 0)
-            reason += "; " + line.substr(2);
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            const std::size_t at = line.rfind(written);
+            if (at != std::string::npos && line.size() > 8 && line.compare(line.size() - 8, 8, " written") == 0)
+                out.checkpoint = "a checkpoint of cycle " + line.substr(at + written.size(), line.size() - 8 - at - written.size());
+            else
+                out.reason = line.substr(prefix.size());
+        } else if (!out.reason.empty() && line.compare(0, 2, "  ") == 0) {
+            out.reason += "; " + line.substr(2);
+        }
     }
-    return reason.size() > 400 ? reason.substr(0, 400) + "..." : reason;
+    if (out.reason.size() > 400) out.reason = out.reason.substr(0, 400) + "...";
+    return out;
 }
 
 pid_t start_run(const experiment& e, const experiment_run& run, const std::string& folder, const std::string& runner,
-                unsigned threads, std::string& error) {
-    const std::vector<std::string> args = run_arguments(e, run, folder, threads);
+                unsigned threads, run_checkpoint checkpoint, std::string& error) {
+    const std::vector<std::string> args = run_arguments(e, run, folder, threads, checkpoint);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(runner.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -135,7 +149,8 @@ run_state run_state_after(const experiment_run& run, const std::string& folder, 
     run_state state;
     const std::string last = last_line_of(folder + "/" + run_stats_file);
     if (!last.empty() && last[0] >= '0' && last[0] <= '9') state.cycles_done = std::strtoull(last.c_str(), nullptr, 10);
-    const std::string reason = reason_in_log(folder + "/" + run_log_file);
+    const log_reason logged = reason_in_log(folder + "/" + run_log_file);
+    const std::string& reason = logged.reason;
     if (WIFEXITED(wait_status)) {
         const int code = WEXITSTATUS(wait_status);
         if (code == 0 && state.cycles_done == run.cycles) {
@@ -147,6 +162,7 @@ run_state run_state_after(const experiment_run& run, const std::string& folder, 
         } else if (code == 129 || code == 130 || code == 143) {
             state.status = run_status::stopped;
             state.reason = reason.empty() ? "stopped by a signal" : reason;
+            if (!logged.checkpoint.empty()) state.reason += "; " + logged.checkpoint;
         } else {
             state.status = run_status::failed;
             state.reason = reason.empty() ? "the runner ended with status " + std::to_string(code) : reason;
@@ -199,7 +215,11 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
             run_state begun;
             begun.status = run_status::running;
             run_state_write(folder, run.id, begun);
-            const pid_t pid = start_run(e, run, run_folder, options.runner, options.threads, error);
+            const std::string checkpoint_path = run_folder + "/" + run_checkpoint_file;
+            run_checkpoint checkpoint = run_checkpoint::none;
+            if (options.checkpoints && !e.checkpoint_every.empty())
+                checkpoint = ::access(checkpoint_path.c_str(), F_OK) == 0 ? run_checkpoint::resume : run_checkpoint::write;
+            const pid_t pid = start_run(e, run, run_folder, options.runner, options.threads, checkpoint, error);
             if (pid < 0) {
                 states[i] = {run_status::failed, 0, 0, error};
                 run_state_write(folder, run.id, states[i]);
@@ -208,7 +228,7 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
                 continue;
             }
             states[i] = begun;
-            running[pid] = {i, clock_type::now()};
+            running[pid] = {i, clock_type::now(), checkpoint == run_checkpoint::resume};
         }
         if (running.empty()) break;
 
@@ -236,8 +256,23 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
             const auto found = running.find(pid);
             if (found == running.end()) continue;
             const std::size_t i = found->second.index;
+            const bool resumed = found->second.resumed;
             const experiment_run& run = e.runs[i];
-            run_state state = run_state_after(run, run_folder_of(folder, run.id), wait_status, stops > 0);
+            const std::string run_folder = run_folder_of(folder, run.id);
+            run_state state = run_state_after(run, run_folder, wait_status, stops > 0);
+            const std::string checkpoint_path = run_folder + "/" + run_checkpoint_file;
+            if (resumed && state.status == run_status::failed && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) {
+                // The checkpoint was refused (damaged, or of a runner that
+                // reads another version): the run starts again from its seed.
+                ::unlink(checkpoint_path.c_str());
+                progress_clear(bar);
+                std::fprintf(stderr, "tarvolen-sweep: run %u: %s; it starts again from its seed\n", run.id,
+                             state.reason.c_str());
+                running.erase(found);
+                queue.push_back(i);
+                continue;
+            }
+            if (state.status == run_status::done) ::unlink(checkpoint_path.c_str());
             state.wall_ms = static_cast<std::uint64_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - found->second.started)
                     .count());
@@ -251,8 +286,9 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
                 progress_run_ended(bar, run.cycles, state.status == run_status::failed);
             if (state.status != run_status::done || options.each) {
                 progress_clear(bar);
-                std::fprintf(stderr, "tarvolen-sweep: run %u %s after %.2f s%s%s\n", run.id,
-                             run_status_word(state.status), state.wall_ms / 1000.0, state.reason.empty() ? "" : ": ",
+                std::fprintf(stderr, "tarvolen-sweep: run %u %s after %.2f s%s%s%s\n", run.id,
+                             run_status_word(state.status), state.wall_ms / 1000.0,
+                             resumed ? ", going on from its checkpoint" : "", state.reason.empty() ? "" : ": ",
                              state.reason.c_str());
             }
             manifest_due = true;

@@ -2,9 +2,10 @@
 // a child process on one thread in a session of its own, started without a
 // shell from an argument list. Each run's status file is written as it
 // starts and ends, and the manifest as runs end. SIGINT, SIGTERM and SIGHUP
-// stop the runs under way (each is sent SIGTERM and writes its outputs), no
-// new one starts, and the experiment can go on later; a second signal ends
-// them at once.
+// stop the runs under way (each is sent SIGTERM and writes its checkpoint
+// and outputs), no new one starts, and the experiment can go on later; a
+// second signal ends them at once. A run that has a checkpoint goes on from
+// it; one whose checkpoint is refused starts again from its seed.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct local_run_options {
     bool progress = false;  // a progress bar on stderr (a terminal)
     bool each = false;      // a line on stderr for every run that ends (a Slurm task's log)
     bool manifest = true;   // keep the manifest (not in a Slurm task: other tasks' runs go on elsewhere)
+    bool checkpoints = false;  // the runner keeps checkpoints: runs go on from theirs
 };
 
 struct local_run_result {

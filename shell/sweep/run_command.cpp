@@ -2,10 +2,18 @@
 #include "shell/sweep/run_command.h"
 
 std::vector<std::string> run_arguments(const experiment& e, const experiment_run& run, const std::string& run_folder,
-                                       unsigned threads) {
-    std::vector<std::string> args = {"--threads", std::to_string(threads), "--quiet", "--seed", std::to_string(run.seed)};
-    if (run.world != world_new) args.insert(args.end(), {"--open", run.world});
-    if (run.script != script_none) args.insert(args.end(), {"--script", run.script});
+                                       unsigned threads, run_checkpoint checkpoint) {
+    const std::string checkpoint_path = run_folder + "/" + run_checkpoint_file;
+    std::vector<std::string> args = {"--threads", std::to_string(threads), "--quiet"};
+    if (checkpoint == run_checkpoint::resume) {
+        args.insert(args.end(), {"--resume", checkpoint_path});
+    } else {
+        args.insert(args.end(), {"--seed", std::to_string(run.seed)});
+        if (run.world != world_new) args.insert(args.end(), {"--open", run.world});
+        if (run.script != script_none) args.insert(args.end(), {"--script", run.script});
+    }
+    if (checkpoint != run_checkpoint::none)
+        args.insert(args.end(), {"--checkpoint", checkpoint_path, "--checkpoint-every", e.checkpoint_every});
     args.insert(args.end(), {"--cycles", std::to_string(run.cycles), "--every", std::to_string(e.every), "--stats",
                              run_folder + "/" + run_stats_file});
     struct output {

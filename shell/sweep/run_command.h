@@ -14,8 +14,16 @@
 inline constexpr const char* run_stats_file = "stats.csv";
 inline constexpr const char* run_log_file = "log.txt";
 inline constexpr const char* run_status_file = "status";
+inline constexpr const char* run_checkpoint_file = "checkpoint";
+
+// How a run uses its checkpoint: none; write one (--checkpoint, every the
+// experiment's checkpoint_every); or go on from the one there (--resume in
+// place of --seed, --open and --script, which the checkpoint holds, and
+// write it on). --cycles counts from the run's start either way.
+enum class run_checkpoint { none, write, resume };
 
 // The argument list (argv without the program) that makes run, its outputs
 // in run_folder (an absolute path).
 [[nodiscard]] std::vector<std::string> run_arguments(const experiment& e, const experiment_run& run,
-                                                     const std::string& run_folder, unsigned threads = 1);
+                                                     const std::string& run_folder, unsigned threads = 1,
+                                                     run_checkpoint checkpoint = run_checkpoint::none);

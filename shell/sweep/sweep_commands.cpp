@@ -123,6 +123,15 @@ int run_capturing(const std::vector<std::string>& args, std::string& out) {
     return status;
 }
 
+// True when the runner keeps checkpoints (its --help names --checkpoint):
+// runs then go on from theirs after a stop or a crash.
+bool runner_keeps_checkpoints(const std::string& runner) {
+    std::string help;
+    const int status = run_capturing({runner, "--help"}, help);
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           help.find("--checkpoint-every") != std::string::npos && help.find("--resume") != std::string::npos;
+}
+
 // Submits a script with sbatch; the job's number, or empty.
 std::string submit(std::vector<std::string> args) {
     std::string out;
@@ -160,6 +169,7 @@ int sweep_run(const sweep_options& o) {
     options.runner = runner;
     options.jobs = o.jobs ? o.jobs : local_cores();
     options.progress = ::isatty(2);
+    options.checkpoints = runner_keeps_checkpoints(runner);
     const local_run_result r = local_runs(e, folder, all, options);
     std::string summary = e.name + ": " + std::to_string(e.runs.size()) + " runs: " +
                           std::to_string(r.done + r.skipped) + " done";
@@ -194,6 +204,7 @@ int sweep_task(const sweep_options& o) {
     options.threads = o.threads;
     options.each = true;
     options.manifest = false;
+    options.checkpoints = runner_keeps_checkpoints(runner);
     const local_run_result r = local_runs(e, folder, chunk, options);
     say("task " + std::to_string(o.task) + ": runs " + std::to_string(e.runs[chunk.front()].id) + " to " +
         std::to_string(e.runs[chunk.back()].id) + ": " + std::to_string(r.done) + " made, " +

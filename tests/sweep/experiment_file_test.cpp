@@ -63,6 +63,13 @@ TEST(ExperimentFile, OneValueListsAndDefaults) {
     EXPECT_EQ(e.every, 60u);
     EXPECT_FALSE(e.stop_when_extinct);
     EXPECT_FALSE(e.outputs.save);
+    EXPECT_EQ(e.checkpoint_every, "10m");
+    for (const auto& [text, every] : {std::pair{"500", "500"}, {"\"30s\"", "30s"}, {"\"2h\"", "2h"}, {"false", ""}}) {
+        ASSERT_TRUE(parse(std::string("name = \"c\"\ncheckpoint_every = ") + text + "\n[variables]\nseed = 1\ncycles = 5\n",
+                          e, error))
+            << error;
+        EXPECT_EQ(e.checkpoint_every, every);
+    }
     // A range whose step passes the last value stops before it.
     ASSERT_TRUE(parse("name = \"r\"\n[variables]\nseed = {first = 1, last = 10, step = 4}\ncycles = 5\n", e, error));
     EXPECT_EQ(e.seeds, (std::vector<std::uint32_t>{1, 5, 9}));
@@ -142,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         bad_file{"NameWithSlash", "name = \"../up\"\n[variables]\nseed = [1]\ncycles = 10\n",
                  "1: the name '../up' must be 1 to 64 letters"},
         bad_file{"NotToml", "name = \"x\"\n[variables\n", "2: "},
+        bad_file{"CheckpointEveryTrue", "name = \"x\"\ncheckpoint_every = true\n[variables]\nseed = [1]\ncycles = 10\n",
+                 "2: checkpoint_every must be a number of cycles, a time such as \"10m\", or false; not true"},
+        bad_file{"CheckpointEveryNoTime", "name = \"x\"\ncheckpoint_every = \"10 minutes\"\n[variables]\nseed = [1]\ncycles = 10\n",
+                 "2: checkpoint_every \"10 minutes\" is no time"},
+        bad_file{"CheckpointEveryZero", "name = \"x\"\ncheckpoint_every = \"0m\"\n[variables]\nseed = [1]\ncycles = 10\n",
+                 "2: checkpoint_every \"0m\" is no time"},
         bad_file{"TooManyRuns", "name = \"x\"\n[variables]\nseed = {first = 0, last = 4000000}\ncycles = 10\n",
                  "3: seed has more than 1000000 values"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -284,4 +285,58 @@ TEST_F(SweepRuns, SlurmRefusesAFolderItsBatchLinesCannotName) {
     EXPECT_EQ(dry.status, 0) << dry.errors;
     EXPECT_NE(dry.output.find("#SBATCH --array=0-0\n"), std::string::npos) << dry.output;
     EXPECT_FALSE(fs::exists(dir / "plain"));
+}
+
+// Checkpoints need a runner that keeps them (--checkpoint, --resume).
+class SweepCheckpoints : public SweepRuns {
+public:
+    void SetUp() override {
+        SweepRuns::SetUp();
+        const run_result help = finish(start({TARVOLEN_CLI, "--help"}));
+        if (help.output.find("--checkpoint-every") == std::string::npos)
+            GTEST_SKIP() << "this runner keeps no checkpoints";
+    }
+};
+
+TEST_F(SweepCheckpoints, AStoppedRunGoesOnFromItsCheckpointToTheSameOutputs) {
+    const std::string body = "every = 100\ncheckpoint_every = 500\n[variables]\nseed = [1, 2]\n"
+                             "script = [\"none\", \"grass.tvs\"]\ncycles = 6000\n[outputs]\ntrace = true\nsave = true\n";
+    put(dir / "cut.toml", "name = \"cut\"\n" + body);
+    put(dir / "whole.toml", "name = \"whole\"\n" + body);
+    const pid_t pid = start({TARVOLEN_SWEEP, "run", "cut.toml", "--jobs", "4", "--runner", TARVOLEN_CLI});
+    // Once every run is past its first checkpoint.
+    for (int i = 0; i < 1000; ++i) {
+        bool all = true;
+        for (int id = 1; id <= 4; ++id) all = all && fs::exists(dir / "cut/runs" / std::to_string(id) / "checkpoint");
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGINT);
+    const run_result stopped = finish(pid);
+    ASSERT_EQ(stopped.status, 130) << stopped.errors;
+    EXPECT_NE(contents(dir / "cut/manifest.csv").find("stopped,"), std::string::npos);
+    EXPECT_NE(contents(dir / "cut/manifest.csv").find("; a checkpoint of cycle "), std::string::npos)
+        << contents(dir / "cut/manifest.csv");
+
+    // A damaged checkpoint is refused by the runner: its run starts again from its seed.
+    {
+        std::fstream damaged(dir / "cut/runs/2/checkpoint", std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(64);
+        damaged.write("damage", 6);
+    }
+    const run_result again = sweep_with_runner({"run", "cut.toml", "--jobs", "4"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(again.errors.find("run 2: "), std::string::npos) << again.errors;
+    EXPECT_NE(again.errors.find("refused: damaged"), std::string::npos) << again.errors;
+    EXPECT_NE(again.errors.find("it starts again from its seed"), std::string::npos) << again.errors;
+    for (int id = 1; id <= 4; ++id) EXPECT_FALSE(fs::exists(dir / "cut/runs" / std::to_string(id) / "checkpoint"));
+
+    ASSERT_EQ(sweep_with_runner({"run", "whole.toml", "--jobs", "4"}).status, 0);
+    for (const char* name : {"cut", "whole"}) ASSERT_EQ(sweep({"collect", std::string(name) + ".toml"}).status, 0);
+    EXPECT_EQ(contents(dir / "cut/table.csv"), contents(dir / "whole/table.csv"));
+    for (int id = 1; id <= 4; ++id)
+        for (const char* file : {"trace.txt", "world.tvl"})
+            EXPECT_EQ(contents(dir / "cut/runs" / std::to_string(id) / file),
+                      contents(dir / "whole/runs" / std::to_string(id) / file))
+                << id << " " << file;
 }

@@ -3,6 +3,8 @@
 
 #if TARVOLEN_HAVE_CAIRO
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -91,6 +93,8 @@ void draw_steps(cairo_t* cr, const panel& p, const std::vector<chart_rate_span>&
     cairo_stroke(cr);
 }
 
+namespace {
+
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
     try {
@@ -99,6 +103,27 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
         return CAIRO_STATUS_NO_MEMORY;
     }
     return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool chart_png(int width, int height, const std::function<void(cairo_t*)>& draw, std::vector<std::uint8_t>& out,
+               std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    out.clear();
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
+    cairo_surface_destroy(surface);
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
 }
 
 chart_scale scale_above(double most, int marks) {

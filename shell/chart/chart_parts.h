@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,14 @@ void draw_legend(cairo_t* cr, const panel& p, const std::vector<legend_entry>& e
 void draw_steps(cairo_t* cr, const panel& p, const std::vector<chart_rate_span>& spans, colour c,
                 double chart_rate_span::*value);
 
-// A cairo PNG stream's writer into a std::vector<std::uint8_t> (the closure).
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length);
+// Draws a picture of the given size with draw (on white or its own
+// background) and encodes it as a PNG file's bytes. The font caches and
+// fontconfig's set-up go afterwards: a chart is drawn once, at the end of a
+// run, and nothing is left for a leak checker to find. (So a program that
+// goes on drawing text, as the desktop program does, draws on its own
+// surface and never calls this.) False with a reason in error.
+bool chart_png(int width, int height, const std::function<void(cairo_t*)>& draw, std::vector<std::uint8_t>& out,
+               std::string& error);
 
 // A scale from 0 whose top lies above the greatest value, so no curve runs
 // along the frame.

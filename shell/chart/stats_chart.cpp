@@ -1,15 +1,11 @@
 // The chart of a run's statistics, drawn with cairo.
 #include "shell/chart/stats_chart.h"
 
-#include "shell/chart/chart_parts.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#if TARVOLEN_HAVE_CAIRO
-#include <fontconfig/fontconfig.h>
-#endif
+#include "shell/chart/chart_parts.h"
 
 std::vector<chart_rate_span> chart_rates(const std::vector<stats_row>& rows) {
     std::vector<chart_rate_span> spans;
@@ -127,25 +123,9 @@ void chart_draw(cairo_t* cr, double width, double height, const std::vector<stat
 
 bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
                   std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, chart_width, chart_height);
-    cairo_t* cr = cairo_create(surface);
-    chart_draw(cr, chart_width, chart_height, rows, title);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    out.clear();
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
-    cairo_surface_destroy(surface);
-    // The font caches and fontconfig's set-up go too: a chart is drawn once,
-    // at the end of a run, and nothing is left for a leak checker to find.
-    // (So a program that goes on drawing text, as the desktop program does,
-    // draws with chart_draw and never calls this.)
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return chart_png(
+        chart_width, chart_height, [&](cairo_t* cr) { chart_draw(cr, chart_width, chart_height, rows, title); }, out,
+        error);
 }
 
 #else

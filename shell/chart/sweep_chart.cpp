@@ -8,8 +8,6 @@
 
 #if TARVOLEN_HAVE_CAIRO
 
-#include <fontconfig/fontconfig.h>
-
 namespace {
 
 using namespace chart_parts;
@@ -108,21 +106,8 @@ void draw(cairo_t* cr, const std::vector<sweep_curve>& curves, const std::string
 
 bool sweep_chart_encode(const std::vector<sweep_curve>& curves, const std::string& title,
                         std::vector<std::uint8_t>& out, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sweep_chart_width, sweep_chart_height);
-    cairo_t* cr = cairo_create(surface);
-    draw(cr, curves, title);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    out.clear();
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
-    cairo_surface_destroy(surface);
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return chart_png(
+        sweep_chart_width, sweep_chart_height, [&](cairo_t* cr) { draw(cr, curves, title); }, out, error);
 }
 
 #else

@@ -89,6 +89,24 @@ std::vector<run_state> states_of(const experiment& e, const sweep_folder& folder
     return states;
 }
 
+// Reads the experiment and opens its folder, which must hold its results.
+bool open_results(const sweep_options& o, experiment& e, sweep_folder& folder) {
+    std::string error;
+    if (!load(o, e)) return false;
+    if (sweep_folder_open(e, folder_for(o, e), folder, error)) return true;
+    say(error);
+    return false;
+}
+
+// The same, and the statistics of the runs that are done.
+bool gather(const sweep_options& o, experiment& e, sweep_folder& folder, collected& c) {
+    std::string error;
+    if (!open_results(o, e, folder)) return false;
+    if (table_gather(e, folder, c, error)) return true;
+    say(error);
+    return false;
+}
+
 // Starts a program from its argument list (no shell) and reads what it
 // writes on stdout. Returns its wait status, or -1 when it cannot start.
 int run_capturing(const std::vector<std::string>& args, std::string& out) {
@@ -184,13 +202,9 @@ int sweep_run(const sweep_options& o) {
 
 int sweep_task(const sweep_options& o) {
     experiment e;
-    std::string runner, error;
-    if (!load(o, e) || !runner_of(o, runner)) return sweep_exit_refused;
+    std::string runner;
     sweep_folder folder;
-    if (!sweep_folder_open(e, folder_for(o, e), folder, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
+    if (!open_results(o, e, folder) || !runner_of(o, runner)) return sweep_exit_refused;
     std::vector<std::size_t> chunk;
     for (std::size_t i = o.task * o.runs_per_task; i < e.runs.size() && i < (o.task + 1) * o.runs_per_task; ++i)
         chunk.push_back(i);
@@ -271,13 +285,8 @@ int sweep_slurm(const sweep_options& o) {
 
 int sweep_status(const sweep_options& o) {
     experiment e;
-    std::string error;
-    if (!load(o, e)) return sweep_exit_refused;
     sweep_folder folder;
-    if (!sweep_folder_open(e, folder_for(o, e), folder, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
+    if (!open_results(o, e, folder)) return sweep_exit_refused;
     const std::vector<run_state> states = states_of(e, folder);
     std::size_t counts[5] = {};
     std::uint64_t cycles = 0, cycles_done = 0;
@@ -298,18 +307,10 @@ int sweep_status(const sweep_options& o) {
 
 int sweep_collect(const sweep_options& o) {
     experiment e;
-    std::string error;
-    if (!load(o, e)) return sweep_exit_refused;
     sweep_folder folder;
-    if (!sweep_folder_open(e, folder_for(o, e), folder, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
     collected c;
-    if (!table_gather(e, folder, c, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
+    std::string error;
+    if (!gather(o, e, folder, c)) return sweep_exit_refused;
     if (!c.missing.empty()) {
         for (const std::string& m : c.missing) say(m + " is not done");
         if (!o.partial || c.runs.empty()) {
@@ -334,18 +335,10 @@ int sweep_collect(const sweep_options& o) {
 
 int sweep_plot(const sweep_options& o) {
     experiment e;
-    std::string error;
-    if (!load(o, e)) return sweep_exit_refused;
     sweep_folder folder;
-    if (!sweep_folder_open(e, folder_for(o, e), folder, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
     collected c;
-    if (!table_gather(e, folder, c, error)) {
-        say(error);
-        return sweep_exit_refused;
-    }
+    std::string error;
+    if (!gather(o, e, folder, c)) return sweep_exit_refused;
     if (!c.missing.empty() && (!o.partial || c.runs.empty())) {
         say(std::to_string(c.missing.size()) + " of " + std::to_string(e.runs.size()) +
             " runs are not done: no chart drawn (--partial draws the others)");

@@ -66,9 +66,8 @@ inline constexpr std::size_t experiment_runs_max = 1000000;
 [[nodiscard]] bool experiment_parse(const std::string& text, const std::string& path, experiment& out,
                                     std::string& error);
 
-// The names of the variables, in the table's order, and one run's value of
-// the variable called name as the table writes it.
-inline constexpr const char* experiment_variables[] = {"seed", "world", "script", "cycles"};
+// One run's value of the variable called name (seed, world, script or
+// cycles) as the table writes it.
 [[nodiscard]] std::string experiment_value(const experiment_run& run, const std::string& name);
 
 // How many values the variable called name takes in the experiment.

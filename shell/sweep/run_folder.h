@@ -27,7 +27,7 @@ struct sweep_folder {
     std::string root;  // absolute
 };
 
-// The folder of run id and its status file.
+// The folder of run id: runs/ID in the experiment's folder.
 [[nodiscard]] std::string run_folder_of(const sweep_folder& folder, std::uint32_t id);
 
 // The plan file's text: the experiment's name, settings and every run, so

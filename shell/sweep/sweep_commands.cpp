@@ -193,7 +193,8 @@ int sweep_run(const sweep_options& o) {
                           std::to_string(r.done + r.skipped) + " done";
     if (r.skipped) summary += " (" + std::to_string(r.skipped) + " before)";
     if (r.failed) summary += ", " + std::to_string(r.failed) + " failed";
-    const std::size_t left = e.runs.size() - r.done - r.skipped - r.failed;
+    if (r.stopped) summary += ", " + std::to_string(r.stopped) + " stopped";
+    const std::size_t left = e.runs.size() - r.done - r.skipped - r.failed - r.stopped;
     if (left) summary += ", " + std::to_string(left) + " to do";
     say(summary + "; manifest " + folder.root + "/manifest.csv");
     if (r.signal) return exit_for_signal(r.signal);

@@ -224,15 +224,7 @@ constexpr command_action command_actions[] = {
     {id_zoom_three, command_zoom},
 };
 
-// The main line of the question before unsaved work is discarded.
-const char* discard_question(discard_reason reason) {
-    switch (reason) {
-        case discard_reason::new_world: return "Save the world before making a new one?";
-        case discard_reason::open_world: return "Save the world before opening another?";
-        case discard_reason::exit: break;
-    }
-    return "Save the world before Tarvolen ends?";
-}
+
 
 }  // namespace
 
@@ -265,15 +257,37 @@ void shell_start(shell_state& state, const shell_engine& engine, const shell_pla
     world_made(state);
 }
 
-bool shell_may_discard(shell_state& state, discard_reason reason) noexcept {
-    if (!state.changed || !state.screen_base || !state.platform->ask_unsaved) return true;
+const char* shell_discard_question(discard_reason reason) noexcept {
+    switch (reason) {
+        case discard_reason::new_world: return "Save the world before making a new one?";
+        case discard_reason::open_world: return "Save the world before opening another?";
+        case discard_reason::exit: break;
+    }
+    return "Save the world before Tarvolen ends?";
+}
+
+std::string shell_discard_detail(const shell_state& state) {
     char detail[200];
     std::snprintf(detail, sizeof detail,
                   "It has run %llu cycles since it was made, opened or saved; without saving, they are lost.",
                   static_cast<unsigned long long>(state.unsaved_cycles));
+    return detail;
+}
+
+bool shell_would_ask(const shell_state& state) noexcept { return state.changed && state.screen_base; }
+
+bool shell_may_discard(shell_state& state, discard_reason reason) noexcept {
+    if (!shell_would_ask(state) || !state.platform->ask_unsaved) return true;
+    std::string detail;
+    try {
+        detail = shell_discard_detail(state);
+    } catch (...) {
+        detail.clear();  // no memory for the secondary text: the question goes alone
+    }
     const std::uint8_t dialog_flag = state.dialog_flag;
     state.dialog_flag = 1;
-    const unsaved_answer answer = state.platform->ask_unsaved(state.platform->context, discard_question(reason), detail);
+    const unsaved_answer answer =
+        state.platform->ask_unsaved(state.platform->context, shell_discard_question(reason), detail.c_str());
     bool go_on = answer == unsaved_answer::discard;
     if (answer == unsaved_answer::save) go_on = save_first(state);
     state.dialog_flag = dialog_flag;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/common/shell_state.h"
 
@@ -40,6 +41,14 @@ enum class discard_reason : std::uint8_t { new_world, open_world, exit };
 // is none). True to go on: nothing unsaved, "Discard", or a save that wrote
 // the world; false for "Cancel" or a save that did not happen.
 bool shell_may_discard(shell_state& state, discard_reason reason) noexcept;
+
+// Whether discarding the world now would ask first: it holds unsaved work.
+[[nodiscard]] bool shell_would_ask(const shell_state& state) noexcept;
+
+// The question's main line for the reason, and its secondary text for the
+// world as it stands (how long it has run unsaved).
+[[nodiscard]] const char* shell_discard_question(discard_reason reason) noexcept;
+[[nodiscard]] std::string shell_discard_detail(const shell_state& state);
 
 // "E&xit" and closing the map window: asks about unsaved work, then ends.
 void shell_request_exit(shell_state& state) noexcept;

@@ -81,8 +81,8 @@ struct shell_platform {
     // none (its menu item is then disabled).
     void (*population_visible)(void* context, bool shown) = nullptr;
     // The question before unsaved changes are discarded: question is the
-    // main line, detail the secondary text; buttons Save, Discard and Cancel
-    // (the default), with none of the program's windows usable meanwhile.
+    // main line, detail the secondary text; buttons Save (the default, so a
+    // hasty Enter loses nothing), Discard and Cancel (also Escape).
     unsaved_answer (*ask_unsaved)(void* context, const char* question, const char* detail) = nullptr;
     // A warning captioned "Tarvolen File Warning" with the OK button: a file
     // that was read, but not whole.

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/settings_file.h"
 #include "shell_fakes.h"
 #include "test_files.h"
 
@@ -553,6 +554,28 @@ TEST_F(FileCommands, SteeringCountsAsUnsavedWork) {
     f.state.pause_flag = 1;
     shell_frame(f.state);
     EXPECT_TRUE(f.state.changed);
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom is kept between runs in the settings file, whose folder is made
+// when missing; a missing or strange file gives actual size.
+TEST_F(FileCommands, ZoomKeptInTheSettingsFile) {
+    const std::string path = (dir / "config" / "tarvolen" / "settings").string();
+    EXPECT_EQ(settings_read_zoom(path), 1u);
+    EXPECT_TRUE(settings_write_zoom(path, 3));
+    EXPECT_EQ(slurp(path), "zoom=3\n");
+    EXPECT_EQ(settings_read_zoom(path), 3u);
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"zoom=2\r\n", 2}, {"other=1\nzoom=2\n", 2}, {"zoom=4\n", 1}, {"zoom=22\n", 1}, {"zoom=\n", 1},
+        {"", 1}, {"zoom=0", 1},
+    };
+    for (const auto& [text, zoom] : cases) {
+        put(path, text);
+        EXPECT_EQ(settings_read_zoom(path), zoom) << text;
+    }
 }
 
 }  // namespace

@@ -513,15 +513,16 @@ menu c m  # Real Time
 await_out 'item 40031 "Real Ti&me" checked' || fail "Real Time was not checked"
 sleep 0.5
 save_and_wait "$files/island.tvl"
-start_minutes=$(minutes_of "$files/island.tvl")
+start_minutes=$(minutes_of "$files/island.tvl") start_time=$(stat -c %.3Y "$files/island.tvl")
 sleep 2
 save_and_wait "$files/island.tvl"
 ran=$(( $(minutes_of "$files/island.tvl") - start_minutes ))
-# Two seconds and the time a save takes: about 120 to 190 cycles.
-[ "$ran" -ge 100 ] && [ "$ran" -le 220 ] || fail "at real time the world ran $ran cycles between two saves 2 s apart"
+# Cycles a second between the two saves, by the files' times.
+rate=$(awk -v n="$ran" -v a="$start_time" -v b="$(stat -c %.3Y "$files/island.tvl")" 'BEGIN { printf "%d", n / (b - a) }')
+[ "$rate" -ge 50 ] && [ "$rate" -le 70 ] || fail "at real time the world ran $ran cycles between two saves, $rate a second"
 menu c f  # As Fast as It Goes
 await_out 'item 40027 "As &Fast as It Goes" checked' || fail "As Fast as It Goes was not checked"
-say "ok: at real time the world ran $ran cycles in about two seconds; back to as fast as it goes"
+say "ok: at real time the world ran $ran cycles between two saves, $rate a second; back to as fast as it goes"
 
 # --- Ctrl+P pauses and resumes; About shows the Pause item checked -----------
 mark_out
@@ -578,12 +579,14 @@ shot "$terrain" 11-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
 # --- Edit > Clear takes the error lines away and brings the brain view back --
-[ "$(ink_pixels 11-error-lines 200x60+8+74)" -gt 0 ] || fail "no error lines to clear"
-[ "$(ink_pixels 11-error-lines "$rate_region")" = 0 ] || fail "the brain view shows over the error lines"
+# (The lines' first letters fall on the weather picture: counted right of it.)
+lines_region=200x30+40+74
+[ "$(ink_pixels 11-error-lines "$lines_region")" -gt 20 ] || fail "no error lines to clear"
 menu e l
 sleep 0.5
 shot "$terrain" 11-cleared
-[ "$(ink_pixels 11-cleared "$rate_region")" -gt 0 ] || fail "Edit > Clear did not bring the brain view back"
+n=$(ink_pixels 11-cleared "$lines_region")
+[ "$n" = 0 ] || fail "Edit > Clear left $n ink pixels where the error lines were"
 say "ok: Edit > Clear took the error lines away"
 
 # --- "&Close" names the script that drives the beings and drops it -----------

@@ -3,6 +3,7 @@
 // buffers through the landscape palette, input, dialogs and messages.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -313,10 +314,25 @@ void menu_changed(void*, std::uint16_t id) {
 // (286, 331 at actual size).
 int terrain_left() { return 10 + static_cast<int>(map_width * shell.state.zoom) + 20; }
 
+// Both windows' top: 331, or higher where the terrain picture would reach
+// below the monitor's work area (never above its top).
+int windows_top() {
+    int top = 331;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return top;
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    const int height = static_cast<int>(terrain_width * shell.state.zoom);
+    if (work.height > 0 && top + height > work.y + work.height) top = std::max(work.y, work.y + work.height - height);
+    return top;
+}
+
 void terrain_visible(void*, bool shown) {
     if (shown) {
         gtk_widget_show(shell.terrain_window);
-        gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), 331);
+        gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), windows_top());
     } else {
         gtk_widget_hide(shell.terrain_window);
     }
@@ -340,7 +356,8 @@ void zoom_changed(void*, std::uint32_t zoom) {
     size_areas();
     gtk_window_resize(GTK_WINDOW(shell.map_window), 1, 1);
     gtk_window_resize(GTK_WINDOW(shell.terrain_window), 1, 1);
-    if (shell.state.terrain_shown) gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), 331);
+    gtk_window_move(GTK_WINDOW(shell.map_window), 10, windows_top());
+    if (shell.state.terrain_shown) gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), windows_top());
     if (zoom != shell.kept_zoom && !shell.settings_path.empty() && settings_write_zoom(shell.settings_path, zoom))
         shell.kept_zoom = zoom;
 }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -400,7 +401,17 @@ void zoom_changed(void*, std::uint32_t zoom) {
     size_map_window();
     const int side = static_cast<int>(terrain_width * zoom);
     size_client(shell.terrain_window, side, side);
-    SetWindowPos(shell.terrain_window, nullptr, 10 + static_cast<int>(map_width * zoom) + 20, 331, 0, 0,
+    // Both tops at 331, or higher where the terrain window would reach
+    // below the work area (never above its top).
+    RECT work{0, 0, 0, 0};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame;
+    GetWindowRect(shell.terrain_window, &frame);
+    int top = 331;
+    if (work.bottom > work.top && top + (frame.bottom - frame.top) > work.bottom)
+        top = std::max(static_cast<int>(work.top), static_cast<int>(work.bottom - (frame.bottom - frame.top)));
+    SetWindowPos(shell.map_window, nullptr, 10, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(shell.terrain_window, nullptr, 10 + static_cast<int>(map_width * zoom) + 20, top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (zoom != shell.kept_zoom && !shell.settings_path.empty() && settings_write_zoom(shell.settings_path, zoom))
         shell.kept_zoom = zoom;

@@ -665,6 +665,8 @@ shot "$terrain" 13-zoom-two
 n=$(world_differ 13-zoom-one 13-zoom-two-sampled)
 [ "$n" = 0 ] || fail "the doubled picture is not the picture at actual size ($n pixels differ)"
 grep -qx 'zoom=2' "$XDG_CONFIG_HOME/tarvolen/settings" || fail "the zoom was not kept in the settings file"
+"$import" -window root "$out/13-zoom-two-screen.png"
+menu c p  # running again
 say "ok: Double Size doubles both pictures pixel for pixel and is kept in the settings"
 
 # --- the population window: a live chart, opened and closed from Control ----
@@ -700,8 +702,7 @@ gone_window '^Tarvolen: Population$' || fail "Control > Population did not close
 say "ok: the population window opens with its chart moving on, closes, and opens again"
 
 # --- closing the map window asks about unsaved work, then ends the program ----
-menu c p  # runs again: unsaved work
-sleep 0.5
+sleep 0.5  # the world runs: unsaved work
 alive
 "$close_window" "$map" || fail "could not ask the map window to close"
 answer_unsaved Escape

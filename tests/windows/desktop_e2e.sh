@@ -262,12 +262,9 @@ expect_none "the script loads" 'message:'
 expect "Close names the script" 'item 40104 "&Close Script grass.tvs" unchecked enabled'
 key alt+f; sleep 0.3; shot file-menu-script; key Escape Escape
 set_mark; key alt+f c; expect "Close drops the script" 'item 40104 "&Close" unchecked greyed'
+# (The world was saved after the hold and stood still since: nothing to ask.)
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$files/junk.tvl"
-expect "the steered world is asked about" 'question: Save the world before opening another\?'
-await_window "Tarvolen" && sleep 0.3 && shot unsaved-question
-key n
-expect "Discard goes on" 'answer: discard'
 expect "a junk file's message" 'message: File processing failed'
 await_window "Tarvolen File Error" && sleep 0.3 && shot junk-message
 key Return
@@ -279,9 +276,6 @@ head -n -4 "$source/tests/shell/data/island.tvl" >"$files/partial.tvl"
 cp "$files/partial.tvl" "$work/partial.tvl"
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$files/partial.tvl"
-expect "asked about again" 'question: Save the world before opening another\?'
-await_window "Tarvolen" && sleep 0.2
-key n
 expect "a file read in part is warned of" 'warning: Only part of the file could be read'
 await_window "Tarvolen File Warning" && sleep 0.3 && shot partial-warning
 key Return
@@ -336,7 +330,7 @@ settings=$(find "$TARVOLEN_WINE_PREFIX/drive_c/users" -path '*Tarvolen/settings.
 # New asks about the world that ran: Cancel keeps it; No makes a new world
 # and greys Save again.
 set_mark; key alt+f n; expect "New asks" 'question: Save the world before making a new one\?'
-await_window "Tarvolen" && sleep 0.2
+await_window "Tarvolen" && sleep 0.3 && shot unsaved-question
 key Escape; expect "Cancel" 'answer: cancel'
 expect_none "Cancel keeps the world" 'item 40105 "&Save" unchecked greyed'
 set_mark; key alt+f n; expect "New asks again" 'question: Save the world'

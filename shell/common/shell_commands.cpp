@@ -392,7 +392,9 @@ void shell_frame(shell_state& state) noexcept {
     if (state.button_window != slot_none && (state.press_unseen || time_value != state.drag_time)) {
         state.engine->drag(state.button_window - 1, state.mouse_x, state.mouse_y, state.ctrl_flag);
         state.drag_time = time_value;
-        state.changed = true;
+        // Turning or walking the ape, or carrying it across the map, changes
+        // the world; picking an ape or tilting the brain view only the view.
+        if ((state.button_window == slot_terrain) != (state.ctrl_flag != 0)) state.changed = true;
     }
     state.press_unseen = false;
     if (state.release_waiting) {
@@ -470,7 +472,7 @@ std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key
     if (state.ctrl_flag) code += 2048;
     if (state.running) {
         state.engine->key(static_cast<std::int32_t>(slot) - 1, code);
-        state.changed = true;
+        if (code != 2078 && code != 2079) state.changed = true;  // those two only pick the next ape
     }
     return code;
 }

@@ -545,15 +545,36 @@ TEST_F(FileCommands, UnsavedWorkIsAskedAboutBeforeItIsDiscarded) {
               "Save the world before Tarvolen ends?");
 }
 
-// Steering changes the world too: a key or a held press alone makes it unsaved.
+// Steering changes the world too: an arrow, a held press in the terrain
+// window or a Ctrl press carrying the ape on the map makes it unsaved; picking
+// an ape (on the map, or Ctrl with up or down) and tilting the brain view do not.
 TEST_F(FileCommands, SteeringCountsAsUnsavedWork) {
-    shell_key_down(f.state, slot_terrain, shell_key::left);
-    EXPECT_TRUE(f.state.changed);
-    f.state.changed = false;
-    shell_button_down(f.state, slot_terrain);
     f.state.pause_flag = 1;
-    shell_frame(f.state);
-    EXPECT_TRUE(f.state.changed);
+    struct steer {
+        std::uint8_t slot;
+        bool ctrl;
+        shell_key key;  // other: a press instead
+        bool changes;
+    };
+    const steer cases[] = {
+        {slot_terrain, false, shell_key::left, true},  {slot_map, false, shell_key::down, true},
+        {slot_terrain, true, shell_key::left, true},   {slot_terrain, true, shell_key::up, false},
+        {slot_terrain, false, shell_key::other, true}, {slot_map, true, shell_key::other, true},
+        {slot_map, false, shell_key::other, false},    {slot_terrain, true, shell_key::other, false},
+    };
+    for (const steer& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        f.state.changed = false;
+        shell_ctrl_held(f.state, c.ctrl);
+        if (c.key != shell_key::other) {
+            shell_key_down(f.state, c.slot, c.key);
+        } else {
+            shell_button_down(f.state, c.slot);
+            shell_frame(f.state);
+            shell_button_up(f.state);
+        }
+        EXPECT_EQ(f.state.changed, c.changes);
+    }
 }
 
 }  // namespace

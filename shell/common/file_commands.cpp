@@ -149,7 +149,9 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
     file_cause cause;
     if (const char* failure = file_read_whole(path, bytes, &cause)) {
         // A file that is not there is said to be missing, not a bad handle.
-        if (failure == message_invalid_handle && cause.system_error == ENOENT) {
+        // (Texts are compared, not pointers: each object file may hold its
+        // own copy of the literal.)
+        if (std::strcmp(failure, message_invalid_handle) == 0 && cause.system_error == ENOENT) {
             failure = message_missing;
             cause = {};
         }

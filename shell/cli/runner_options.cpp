@@ -33,7 +33,8 @@ constexpr status_note status_notes[] = {
     {"64", "a wrong option or value: nothing was run"},
     {"70", "a fault of the runner itself (a bug to report): the run ended where it stood"},
     {"129, 130, 143", "stopped by SIGHUP, SIGINT (Ctrl-C), SIGTERM: every output was written as the world then "
-                      "stood"},
+                      "stood; a second signal ends the run at once with its own status, and outputs not yet "
+                      "complete are not written"},
 };
 
 std::string status_footer() {

@@ -1,10 +1,9 @@
 // The chart's layout drawn with cairo, and the runner's PNG file of it.
 #include "shell/chart/chart_cairo.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
 
+#include "shell/chart/chart_parts.h"
 #include "shell/chart/stats_chart.h"
 
 namespace {
@@ -71,16 +70,6 @@ void draw_item(cairo_t* cr, const chart_layout& layout, const chart_item& item) 
     }
 }
 
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (...) {
-        return CAIRO_STATUS_NO_MEMORY;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 chart_measure chart_cairo_measure(cairo_t* cr) { return {advance, cr}; }
@@ -119,26 +108,8 @@ bool chart_available() { return true; }
 
 bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
                   std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, chart_width, chart_height);
-    cairo_t* cr = cairo_create(surface);
-    {
-        chart_layout layout;
-        chart_draw(cr, layout, chart_width, chart_height, rows, title);
-    }
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    out.clear();
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
-    cairo_surface_destroy(surface);
-    // The font caches and fontconfig's set-up go too: a chart is drawn once,
-    // at the end of a run, and nothing is left for a leak checker to find.
-    // (So a program that goes on drawing text, as the desktop program does,
-    // draws with chart_draw and never calls this.)
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    chart_layout layout;
+    return chart_parts::chart_png(
+        chart_width, chart_height,
+        [&](cairo_t* cr) { chart_draw(cr, layout, chart_width, chart_height, rows, title); }, out, error);
 }

@@ -1,9 +1,10 @@
 // The chart's layout drawn with cairo, and the runner's PNG file of it.
 #include "shell/chart/chart_cairo.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
-#include "shell/chart/chart_parts.h"
 #include "shell/chart/stats_chart.h"
 
 namespace {
@@ -39,8 +40,8 @@ void draw_text(cairo_t* cr, const chart_text& t) {
     cairo_restore(cr);
 }
 
-void draw_line(cairo_t* cr, const chart_layout& layout, const chart_item& item) {
-    cairo_set_line_width(cr, item.line_width);
+// The item's points as the current path.
+void trace(cairo_t* cr, const chart_layout& layout, const chart_item& item) {
     for (std::uint32_t i = 0; i < item.count; ++i) {
         const chart_point& p = layout.points[item.first + i];
         if (i == 0)
@@ -48,13 +49,30 @@ void draw_line(cairo_t* cr, const chart_layout& layout, const chart_item& item) 
         else
             cairo_line_to(cr, p.x, p.y);
     }
+}
+
+void draw_line(cairo_t* cr, const chart_layout& layout, const chart_item& item) {
+    cairo_set_line_width(cr, item.line_width);
+    trace(cr, layout, item);
     if (item.count == 1) cairo_rel_line_to(cr, 0.01, 0);
     cairo_set_line_cap(cr, item.round_caps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    const double dash[] = {item.dash_on, item.dash_off};
+    if (item.dash_on > 0) cairo_set_dash(cr, dash, 2, 0);
     cairo_stroke(cr);
+    if (item.dash_on > 0) cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void draw_area(cairo_t* cr, const chart_layout& layout, const chart_item& item) {
+    trace(cr, layout, item);
+    cairo_close_path(cr);
+    cairo_fill(cr);
 }
 
 void draw_item(cairo_t* cr, const chart_layout& layout, const chart_item& item) {
-    use(cr, item.colour);
+    if (item.shape == chart_shape::area && item.opacity < 1)
+        cairo_set_source_rgba(cr, item.colour.red, item.colour.green, item.colour.blue, item.opacity);
+    else
+        use(cr, item.colour);
     switch (item.shape) {
         case chart_shape::fill:
             cairo_rectangle(cr, item.box.left, item.box.top, item.box.width, item.box.height);
@@ -67,7 +85,18 @@ void draw_item(cairo_t* cr, const chart_layout& layout, const chart_item& item) 
             break;
         case chart_shape::line: draw_line(cr, layout, item); break;
         case chart_shape::text: draw_text(cr, layout.texts[item.text]); break;
+        case chart_shape::area: draw_area(cr, layout, item); break;
     }
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (...) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -106,10 +135,29 @@ void chart_draw(cairo_t* cr, chart_layout& layout, double width, double height, 
 
 bool chart_available() { return true; }
 
+bool chart_cairo_png(int width, int height, const std::function<void(cairo_t*)>& draw,
+                     std::vector<std::uint8_t>& out, std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    out.clear();
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
+    cairo_surface_destroy(surface);
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
 bool chart_encode(const std::vector<stats_row>& rows, const std::string& title, std::vector<std::uint8_t>& out,
                   std::string& error) {
     chart_layout layout;
-    return chart_parts::chart_png(
+    return chart_cairo_png(
         chart_width, chart_height,
         [&](cairo_t* cr) { chart_draw(cr, layout, chart_width, chart_height, rows, title); }, out, error);
 }

@@ -105,11 +105,33 @@ void draw_text(HDC dc, const chart_item& item, const chart_text& t) {
 }
 
 HPEN make_pen(const chart_item& item) {
-    if (item.line_width <= 1) return CreatePen(PS_SOLID, 1, colour_ref(item.colour));
+    const bool dashed = item.dash_on > 0;
+    if (item.line_width <= 1 && !dashed) return CreatePen(PS_SOLID, 1, colour_ref(item.colour));
     LOGBRUSH brush{BS_SOLID, colour_ref(item.colour), 0};
     const DWORD caps = item.round_caps ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT;
-    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | caps | PS_JOIN_MITER, static_cast<DWORD>(pixel(item.line_width)),
-                        &brush, 0, nullptr);
+    const DWORD dashes[2] = {static_cast<DWORD>(std::max(1, pixel(item.dash_on))),
+                             static_cast<DWORD>(std::max(1, pixel(item.dash_off)))};
+    return ExtCreatePen(PS_GEOMETRIC | (dashed ? PS_USERSTYLE : PS_SOLID) | caps | PS_JOIN_MITER,
+                        static_cast<DWORD>(std::max(1, pixel(item.line_width))), &brush, dashed ? 2 : 0,
+                        dashed ? dashes : nullptr);
+}
+
+// GDI fills without transparency: a see-through area takes its colour mixed
+// with the white behind the chart, as it shows where nothing else lies under it.
+void draw_area(HDC dc, const chart_layout& layout, const chart_item& item, std::vector<POINT>& points) {
+    points.clear();
+    for (std::uint32_t i = 0; i < item.count; ++i) points.push_back({pixel(layout.points[item.first + i].x),
+                                                                     pixel(layout.points[item.first + i].y)});
+    const double a = std::clamp(item.opacity, 0.0, 1.0);
+    const chart_colour shown{1 - a + a * item.colour.red, 1 - a + a * item.colour.green, 1 - a + a * item.colour.blue};
+    HBRUSH brush = CreateSolidBrush(colour_ref(shown));
+    if (!brush) return;
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, points.data(), static_cast<int>(points.size()));
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(brush);
 }
 
 // A point of a line: one pixel wide, the pixel it lies in; wider, the nearest corner.
@@ -166,6 +188,7 @@ void draw_item(HDC dc, const chart_layout& layout, const chart_item& item, std::
         }
         case chart_shape::line: draw_line(dc, layout, item, points); break;
         case chart_shape::text: draw_text(dc, item, layout.texts[item.text]); break;
+        case chart_shape::area: draw_area(dc, layout, item, points); break;
     }
 }
 

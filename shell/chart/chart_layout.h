@@ -29,6 +29,8 @@ enum class chart_shape : std::uint8_t {
     line,   // a line through points[first] to points[first + count - 1];
             // a single point is a dot (a line 0.01 pixels long)
     text,   // texts[text]
+    area,   // the region inside points[first] to points[first + count - 1]
+            // and back to the first, filled
 };
 
 // A text placed by its ink (the box its letters cover, as the font draws
@@ -54,6 +56,8 @@ struct chart_item {
     chart_box box{};               // fill and frame
     std::uint32_t first = 0, count = 0;  // line
     std::uint32_t text = 0;        // text
+    double opacity = 1;            // area: 1 covers what is behind, less lets it show through
+    double dash_on = 0, dash_off = 0;  // line: dashes and gaps along it, in pixels; 0 for a solid line
 };
 
 struct chart_layout {

@@ -22,12 +22,13 @@ EM_JS(double, page_text_advance, (const char* text, double size), {
 
 namespace {
 
-// Each item as 13 numbers, in this order. Lines: left, top = the index of
-// their first point and the count; texts: left, top = the anchor, width,
-// height = the alignment, first = the size, count = 1 when upright.
+// Each item as 16 numbers, in this order. Lines and areas: first and count
+// of their points; texts: left, top = the anchor, width, height = the
+// alignment, first = the size, count = 1 when upright.
 enum item_field {
     f_shape, f_red, f_green, f_blue, f_line_width, f_round_caps, f_clip,
     f_left, f_top, f_width, f_height, f_first, f_count,
+    f_opacity, f_dash_on, f_dash_off,
     item_fields
 };
 
@@ -51,6 +52,9 @@ void flatten() {
         f[f_line_width] = item.line_width;
         f[f_round_caps] = item.round_caps ? 1 : 0;
         f[f_clip] = item.clip;
+        f[f_opacity] = item.opacity;
+        f[f_dash_on] = item.dash_on;
+        f[f_dash_off] = item.dash_off;
         if (item.shape == chart_shape::text) {
             const chart_text& t = layout.texts[item.text];
             f[f_left] = t.x;

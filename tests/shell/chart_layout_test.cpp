@@ -1,6 +1,8 @@
-// The chart's layout, which every platform draws: the panels' marks, the
+// The charts' layouts, which every platform draws: the panels' marks, the
 // curves through every row inside their panel's clip, the legends set from
-// the platform's text widths, a single row as a dot, and no rows as nothing.
+// the platform's text widths, a single row as a dot, no rows as nothing; and
+// the chart across runs, whose ranges are see-through areas and whose deaths
+// are dashed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include "shell/chart/chart_layout.h"
 #include "shell/chart/stats_chart.h"
+#include "shell/chart/sweep_chart.h"
 
 namespace {
 
@@ -131,6 +134,43 @@ TEST(ChartLayout, OneRowIsADotAndNoRowsAreNothing) {
     chart_lay_out(layout, 400, 300, {}, "title", measure);
     EXPECT_TRUE(layout.items.empty());
     EXPECT_TRUE(layout.texts.empty());
+}
+
+TEST(SweepChartLayout, RangesAreAreasAndDeathsAreDashed) {
+    std::vector<sweep_curve> curves(2);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        curves[k].label = "seed " + std::to_string(k + 1);
+        curves[k].runs = 3;
+        for (int i = 0; i < 5; ++i) {
+            curves[k].day.push_back(i);
+            curves[k].mean.push_back(20 + i);
+            curves[k].low.push_back(18 + i);
+            curves[k].high.push_back(23 + i);
+        }
+        curves[k].rates = {{0, 2, 4, 1}, {2, 4, 3, 2}};
+    }
+    chart_layout layout;
+    sweep_chart_lay_out(layout, curves, "title", measure);
+    const auto areas = items_of(layout, chart_shape::area);
+    ASSERT_EQ(areas.size(), curves.size());
+    for (const chart_item* band : areas) {
+        EXPECT_EQ(band->count, 2 * curves[0].day.size());  // the greatest values forwards, the least back
+        EXPECT_GT(band->opacity, 0);
+        EXPECT_LT(band->opacity, 1);
+        EXPECT_EQ(band->clip, 0);
+        // Forwards along the top of the range, back along its bottom, below it on screen.
+        const chart_point* p = &layout.points[band->first];
+        EXPECT_LT(p[0].x, p[1].x);
+        EXPECT_LT(p[0].y, p[band->count - 1].y);
+    }
+    std::size_t dashed = 0, solid_steps = 0;
+    for (const chart_item* line : items_of(layout, chart_shape::line)) {
+        if (line->clip != 1) continue;
+        ++(line->dash_on > 0 ? dashed : solid_steps);
+    }
+    EXPECT_EQ(dashed, curves.size());
+    EXPECT_EQ(solid_steps, curves.size());
+    EXPECT_NE(text_named(layout, "seed 2 (3)"), nullptr);
 }
 
 }  // namespace

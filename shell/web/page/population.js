@@ -6,9 +6,9 @@
 'use strict';
 
 window.tarvolenPopulation = (() => {
-  const SHAPE_FILL = 0, SHAPE_FRAME = 1, SHAPE_LINE = 2, SHAPE_TEXT = 3;
+  const SHAPE_FILL = 0, SHAPE_FRAME = 1, SHAPE_LINE = 2, SHAPE_TEXT = 3, SHAPE_AREA = 4;
   const F = { shape: 0, red: 1, green: 2, blue: 3, lineWidth: 4, roundCaps: 5, clip: 6,
-              left: 7, top: 8, width: 9, height: 10, first: 11, count: 12 };
+              left: 7, top: 8, width: 9, height: 10, first: 11, count: 12, opacity: 13, dashOn: 14, dashOff: 15 };
   const redrawInterval = 250;  // ms
 
   const box = document.getElementById('population-window');
@@ -46,7 +46,7 @@ window.tarvolenPopulation = (() => {
     context.restore();
   }
 
-  function line(f, at, points) {
+  function path(f, at, points) {
     const first = f[at + F.first], count = f[at + F.count];
     context.beginPath();
     for (let i = 0; i < count; ++i) {
@@ -54,10 +54,23 @@ window.tarvolenPopulation = (() => {
       if (i === 0) context.moveTo(x, y);
       else context.lineTo(x, y);
     }
-    if (count === 1) context.lineTo(points[2 * first] + 0.01, points[2 * first + 1]);  // a dot
+    return count;
+  }
+
+  function line(f, at, points) {
+    if (path(f, at, points) === 1) context.lineTo(points[2 * f[at + F.first]] + 0.01, points[2 * f[at + F.first] + 1]);  // a dot
     context.lineWidth = f[at + F.lineWidth];
     context.lineCap = f[at + F.roundCaps] ? 'round' : 'butt';
+    context.setLineDash(f[at + F.dashOn] > 0 ? [f[at + F.dashOn], f[at + F.dashOff]] : []);
     context.stroke();
+  }
+
+  function area(f, at, points) {
+    path(f, at, points);
+    context.closePath();
+    context.globalAlpha = f[at + F.opacity];
+    context.fill();
+    context.globalAlpha = 1;
   }
 
   function draw() {
@@ -68,7 +81,7 @@ window.tarvolenPopulation = (() => {
     const f = new Float64Array(memory, M._web_chart_items(), count * fields);
     let pointCount = 0;
     for (let i = 0; i < count; ++i)
-      if (f[i * fields + F.shape] === SHAPE_LINE)
+      if (f[i * fields + F.shape] === SHAPE_LINE || f[i * fields + F.shape] === SHAPE_AREA)
         pointCount = Math.max(pointCount, f[i * fields + F.first] + f[i * fields + F.count]);
     const points = new Float64Array(memory, M._web_chart_points(), 2 * pointCount);
     const clips = M._web_chart_clips();
@@ -100,6 +113,7 @@ window.tarvolenPopulation = (() => {
           break;
         case SHAPE_LINE: line(f, at, points); break;
         case SHAPE_TEXT: text(f, at, M.UTF8ToString(M._web_chart_text(i))); break;
+        case SHAPE_AREA: area(f, at, points); break;
       }
     }
     if (clip >= 0) context.restore();

@@ -374,11 +374,11 @@
 
   // --- Frames and painting ----------------------------------------------------
 
-  // The pictures come from memory, so their canvases are kept in memory too:
-  // on the graphics processor each put is an upload, which in headless
-  // Chromium (drawing in software) cost about one per cent of a core more
-  // while paused.
-  const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false, willReadFrequently: true }));
+  // The canvases are low-latency ones: the browser may show a put at once
+  // rather than pass every picture through its compositor, which for a
+  // still world's ten small puts a second is most of their cost (paused,
+  // headless Chromium took 4.0-4.1 % of a core against 5.3 %).
+  const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false, desynchronized: true }));
   const images = views.map((v) => new ImageData(v.width, v.width));
   let terrainShown = true;
 

@@ -16,14 +16,8 @@
 
 namespace {
 
-// The exit statuses, the help's last lines: the status, then its meaning
-// from status_column on.
-constexpr std::size_t status_column = 17;
-struct status_note {
-    const char* status;
-    const char* meaning;
-};
-constexpr status_note status_notes[] = {
+// The exit statuses, the help's last lines.
+constexpr help_status exit_statuses[] = {
     {"0", "the run went to its end and wrote every output"},
     {"1", "an input was refused: a file that cannot be read or is refused, a script that does not compile"},
     {"2", "an output could not be written"},
@@ -36,16 +30,6 @@ constexpr status_note status_notes[] = {
                       "stood; a second signal ends the run at once with its own status, and outputs not yet "
                       "complete are not written"},
 };
-
-std::string status_footer() {
-    std::string text = "Exit status:";
-    for (const status_note& note : status_notes) {
-        std::string lead = std::string("  ") + note.status;
-        lead.resize(status_column, ' ');
-        text += "\n" + lead + help_wrap(note.meaning, help_width, status_column);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -90,7 +74,7 @@ void runner_options_add(CLI::App& app, runner_options& options) {
     CLI::Option* frames = frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
     checkpoint_options_add(app, options.checkpoint, {seed, open, script, frames}, frames);
     app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION, "Print the version and end");
-    app.footer(status_footer());
+    app.footer(help_status_footer(exit_statuses));
 }
 
 int runner_options_parse(int argc, const char* const* argv, runner_options& options) {

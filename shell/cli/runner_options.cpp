@@ -72,6 +72,10 @@ void runner_options_add(CLI::App& app, runner_options& options) {
                     "day and the mean energy, against the day");
     app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
     CLI::Option* frames = frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
+    app.add_flag("--stop-when-extinct", options.stop_when_extinct,
+                 "End the run after the cycle in which the last ape died (or at once when none is left), every "
+                 "output written as the world then stands")
+        ->excludes(frames);
     checkpoint_options_add(app, options.checkpoint, {seed, open, script, frames}, frames);
     app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION, "Print the version and end");
     app.footer(help_status_footer(exit_statuses));

@@ -3,7 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <memory>
+
+#include "shell/cli/report.h"
 
 namespace {
 
@@ -84,6 +87,20 @@ std::string help_wrap(const std::string& text, std::size_t width, std::size_t in
 }
 
 void help_format_use(CLI::App& app) { app.formatter(std::make_shared<program_help>()); }
+
+int help_parse(CLI::App& app, int argc, const char* const* argv, const char* listed) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with status 0.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        const std::string& name = app.get_name();
+        std::fprintf(stderr, "%s: %s\nRun '%s --help' for the %s.\n", name.c_str(), printable(e.what()).c_str(),
+                     name.c_str(), listed);
+        return help_usage_status;
+    }
+    return help_parsed;
+}
 
 std::string help_status_footer(std::span<const help_status> statuses) {
     std::string text = "Exit status:";

@@ -26,6 +26,18 @@ inline constexpr std::size_t help_column = 22;  // the column an option's note s
 // it with help_wrap).
 void help_format_use(CLI::App& app);
 
+// The status of a wrong option or value (sysexits' EX_USAGE): nothing ran.
+inline constexpr int help_usage_status = 64;
+// help_parse's result for a command line that goes on to run.
+inline constexpr int help_parsed = -1;
+
+// Parses the command line into app: help_parsed when the program is to go
+// on; otherwise the status to end with, having printed what was asked (0
+// after --help or --version) or, for a wrong option or value,
+// "PROGRAM: reason" (escaped as printable() does) and "Run 'PROGRAM --help'
+// for the <listed>." on stderr (help_usage_status).
+[[nodiscard]] int help_parse(CLI::App& app, int argc, const char* const* argv, const char* listed);
+
 // One exit status of a program and what it means.
 struct help_status {
     const char* status;   // "0", or several: "129, 130, 143"

@@ -4,14 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <limits>
 
 #include "core/worker_pool.h"
 #include "shell/cli/decimal_option.h"
 #include "shell/cli/file_option.h"
 #include "shell/cli/help_format.h"
-#include "shell/cli/report.h"
 #include "shell/cli/runner.h"
 
 namespace {
@@ -84,14 +82,6 @@ void runner_options_add(CLI::App& app, runner_options& options) {
 int runner_options_parse(int argc, const char* const* argv, runner_options& options) {
     CLI::App app{"Runs a Tarvolen world without a display.", "tarvolen-cli"};
     runner_options_add(app, options);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version end here too, with status 0.
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        std::fprintf(stderr, "tarvolen-cli: %s\nRun 'tarvolen-cli --help' for the options.\n",
-                     printable(e.what()).c_str());
-        return exit_usage;
-    }
-    return options_parsed;
+    static_assert(options_parsed == help_parsed && exit_usage == help_usage_status);
+    return help_parse(app, argc, argv, "options");
 }

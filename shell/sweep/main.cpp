@@ -2,16 +2,10 @@
 // machine or on a Slurm cluster, gathered into one table and one chart.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-
 #include "shell/cli/help_format.h"
-#include "shell/cli/report.h"
 #include "shell/sweep/sweep_commands.h"
 
 namespace {
-
-// A wrong option or value (sysexits' EX_USAGE, as the runner's): nothing ran.
-constexpr int exit_usage = 64;
 
 constexpr help_status exit_statuses[] = {
     {"0", "done: every run made (run, task), the scripts submitted (slurm), the table or the chart written "
@@ -112,15 +106,7 @@ int main(int argc, char** argv) {
     plot->add_option("--output", o.output, "The chart (default: DIR/chart.png)")->type_name("FILE.png");
     plot->add_flag("--partial", o.partial, "Leave out the runs not done instead of refusing");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version end here too, with status 0.
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        std::fprintf(stderr, "tarvolen-sweep: %s\nRun 'tarvolen-sweep --help' for the commands.\n",
-                     printable(e.what()).c_str());
-        return exit_usage;
-    }
+    if (const int status = help_parse(app, argc, argv, "commands"); status != help_parsed) return status;
     o.program = argv[0];
     if (*run) return sweep_run(o);
     if (*slurm) return sweep_slurm(o);

@@ -69,7 +69,7 @@ TEST_F(SweepRuns, TheTableIsTheSameOnAnyJobsAndAsTheRunsOneByOne) {
             std::string line;
             std::getline(rows, line);  // the header
             while (std::getline(rows, line))
-                by_hand += std::to_string(id) + "," + seed + ",new," + script + ",300,100," + line + "\n";
+                by_hand += std::to_string(id) + "," + seed + ",new," + script + ",300,100,0," + line + "\n";
         }
     }
     EXPECT_EQ(table, by_hand);
@@ -252,12 +252,19 @@ TEST_F(SweepRuns, StopWhenExtinctEndsARunAfterTheCycleItsLastApeDiedIn) {
     const std::string cut = contents(dir / "cut/table.csv"), whole = contents(dir / "whole/table.csv");
     const std::string cut_rows = rows_of(cut, 1);
     EXPECT_EQ(std::count(cut_rows.begin(), cut_rows.end(), '\n'), 12);  // cycles 0 to 1000, and 1096
-    const std::string last = "1,0,new,none,1500,100,1096,0,1096,0,";
+    // The cut runs' lines say stop_when_extinct 1, the whole runs' 0.
+    const auto as_whole = [](std::string rows) {
+        const std::string from = "new,none,1500,100,1,", to = "new,none,1500,100,0,";
+        for (std::size_t at = rows.find(from); at != std::string::npos; at = rows.find(from, at + to.size()))
+            rows.replace(at, from.size(), to);
+        return rows;
+    };
+    const std::string last = "1,0,new,none,1500,100,1,1096,0,1096,0,";
     const std::string final_row = cut_rows.substr(cut_rows.rfind('\n', cut_rows.size() - 2) + 1);
     EXPECT_EQ(final_row.rfind(last, 0), 0u) << cut_rows;
     // Up to cycle 1000 the rows are those of the run that goes on.
     const std::string before = cut_rows.substr(0, cut_rows.find(last));
-    EXPECT_EQ(rows_of(whole, 1).rfind(before, 0), 0u);
+    EXPECT_EQ(rows_of(whole, 1).rfind(as_whole(before), 0), 0u);
     // The runner alone, given the same option, makes the same rows.
     ASSERT_EQ(finish(start({TARVOLEN_CLI, "--threads", "1", "--quiet", "--seed", "0", "--cycles", "1500", "--every",
                             "100", "--stats", "alone.csv", "--stop-when-extinct"}))
@@ -267,10 +274,10 @@ TEST_F(SweepRuns, StopWhenExtinctEndsARunAfterTheCycleItsLastApeDiedIn) {
     std::istringstream lines(contents(dir / "alone.csv"));
     std::string line;
     std::getline(lines, line);
-    while (std::getline(lines, line)) alone += "1,0,new,none,1500,100," + line + "\n";
+    while (std::getline(lines, line)) alone += "1,0,new,none,1500,100,1," + line + "\n";
     EXPECT_EQ(cut_rows, alone);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 1 + 16 * 2);
-    EXPECT_EQ(rows_of(cut, 2), rows_of(whole, 2));
+    EXPECT_EQ(as_whole(rows_of(cut, 2)), rows_of(whole, 2));
 }
 
 TEST_F(SweepRuns, PlotDrawsTheChartAcrossTheRuns) {

@@ -15,10 +15,10 @@
 #include "beings/brain.h"
 #include "bench/straightforward_brain.h"
 #include "core/random.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "interface/frame.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
 #include "fuzz/fuzz_world.h"
 #include "script/script_host.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

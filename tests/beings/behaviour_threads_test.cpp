@@ -9,10 +9,10 @@
 
 #include "beings/behaviour.h"
 #include "beings/birth.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "core/worker_pool.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 #include "slot_bytes.h"
 #include "world_fixture.h"
 

@@ -7,9 +7,9 @@
 
 #include "beings/birth.h"
 #include "core/memory.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 

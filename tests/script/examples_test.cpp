@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "script/compiler.h"
 #include "script/script_host.h"
 #include "script_fixture.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // One simulation cycle, one simulated minute: the clock, then every step of
 // the world in its fixed order, then the count of being-cycles.
-#include "core/sim_cycle.h"
+#include "sim/sim_cycle.h"
 
 #include "beings/behaviour.h"
 #include "beings/brain.h"

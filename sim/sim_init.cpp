@@ -1,6 +1,6 @@
 // Setting up a world in the arena: the first start (make the arena), a new
 // world in the existing arena, and the rebuild around a loaded file's records.
-#include "core/sim_init.h"
+#include "sim/sim_init.h"
 
 #include <span>
 

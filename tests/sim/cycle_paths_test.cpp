@@ -27,12 +27,12 @@
 #include "beings/birth.h"
 #include "beings/brain.h"
 #include "beings/energy.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "core/worker_pool.h"
 #include "land/weather.h"
 #include "script/script_host.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 #include "slot_bytes.h"
 
 namespace {

@@ -55,8 +55,7 @@ int runner_run(const runner_options& options) {
     if (state.ran) runner_summary(options, state);
     staged_abandon(state.trace);  // files not committed by a finished run are dropped
     staged_abandon(state.stats);
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
     arena_release();
     interrupt_unwatch();
     return status;

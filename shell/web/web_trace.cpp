@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options))
         return fail("usage: tarvolen-trace --seed N [--open FILE] [--script FILE] --cycles N --trace FILE [--threads N]");
     const int status = run(options);
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
     arena_release();
     return status;
 }

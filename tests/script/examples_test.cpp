@@ -59,8 +59,7 @@ protected:
             << script_test::first_error();
     }
     void TearDown() override {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
     }
 };
 

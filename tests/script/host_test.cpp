@@ -58,8 +58,7 @@ struct ScriptHost : ::testing::Test {
     }
 
     void TearDown() override {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
     }
 
     static std::int32_t load(const std::string& source) {

@@ -52,7 +52,7 @@ TEST(FullWorld, CyclesWithoutAllocation) {
         g.clock_ticks = static_cast<std::uint32_t>(k * 61);
         sim_cycle(g);
     }
-    sim_cycles(g, 60);  // and in a run, each cycle's behaviour beside the last one's brains
+    sim_cycles(g, 60);  // and in a run of cycles, as the runner takes them
     counting = false;
     engine_alloc_set(nullptr);
 

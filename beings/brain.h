@@ -35,7 +35,8 @@ void brain_block_changes(const sim_group& group, brain_ref block,
 // brain, draw the poked value, poke the current grid and step the block.
 // The blocks are stepped 16 at a time by the lane kernel, a group of them
 // per job of the worker pool (core/worker_pool.h), only the groups with a
-// block to step: the result is the same on any number of threads.
+// block to step: the result is the same on any number of threads. One pass
+// at a time: its tables are kept from one cycle to the next.
 void brain_pass(sim_group& group) noexcept;
 
 // One cellular step of a contiguous 65536-byte block (current grid, then

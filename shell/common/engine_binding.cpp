@@ -58,12 +58,16 @@ void statistics_take(std::uint64_t cycle) {
     stats_history_add(population_rows, stats_take(population_counter, sim_group_get(), cycle));
 }
 
+void clear_errors() { (void)error_add(nullptr); }
+
+bool script_loaded() { return loaded_script != nullptr; }
+
 const shell_engine binding{
     .init = interface_init, .frame = interface_frame, .drag = control_drag, .key = control_key, .about = about_screen,
     .brain_visible = brain_visible, .read_simulation = read_simulation, .load_script = script_load,
     .write_simulation = write_simulation, .release = engine_release, .shutdown = shutdown, .threads = sim_threads_set,
     .statistics_start = statistics_start, .statistics_take = statistics_take, .error_count = error_count,
-    .error_line = error_line,
+    .error_line = error_line, .clear_errors = clear_errors, .script_loaded = script_loaded, .drop_script = script_unload,
 };
 
 }  // namespace

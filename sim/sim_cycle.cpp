@@ -7,6 +7,7 @@
 #include "beings/energy.h"
 #include "land/weather.h"
 #include "script/script_host.h"
+#include "sim/cycle_overlap.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void sim_cycle(sim_group& group) noexcept {
 std::uint32_t sim_cycles(sim_group& group, std::uint32_t cycles) noexcept {
     for (std::uint32_t done = 0; done < cycles; ++done) {
         if (done > 0) group.clock_ticks += 1;
-        sim_cycle(group);
+        run_cycle(group);
         if (group.number_beings == 0) return done + 1;
     }
     return cycles;

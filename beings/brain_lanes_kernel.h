@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 // The vectors below are passed and returned between functions that are all
 // inlined; the ABI note for a build without AVX does not apply.
@@ -94,6 +97,10 @@ template <std::size_t Row>
     if constexpr (Row == 16) {
 #if defined(__AVX2__)
         return reinterpret_cast<words>(_mm256_cvtepu8_epi16(reinterpret_cast<__m128i>(v)));
+#elif defined(__wasm_simd128__)
+        const auto low = reinterpret_cast<row_words<8>>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(v)));
+        const auto high = reinterpret_cast<row_words<8>>(wasm_u16x8_extend_high_u8x16(reinterpret_cast<v128_t>(v)));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 #else
         return __builtin_convertvector(v, words);
 #endif
@@ -102,6 +109,8 @@ template <std::size_t Row>
         return reinterpret_cast<words>(_mm_cvtepu8_epi16(reinterpret_cast<__m128i>(v)));
 #elif defined(__SSE2__)
         return reinterpret_cast<words>(_mm_unpacklo_epi8(reinterpret_cast<__m128i>(v), _mm_setzero_si128()));
+#elif defined(__wasm_simd128__)
+        return reinterpret_cast<words>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(v)));
 #else
         return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), words);
 #endif
@@ -115,6 +124,11 @@ template <std::size_t Row>
 #if defined(__AVX2__)
         const __m256i w = reinterpret_cast<__m256i>(v);
         return reinterpret_cast<row_bytes>(_mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+#elif defined(__wasm_simd128__)
+        const auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+        const auto high = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+        return reinterpret_cast<row_bytes>(
+            wasm_u8x16_narrow_i16x8(reinterpret_cast<v128_t>(low), reinterpret_cast<v128_t>(high)));
 #else
         return __builtin_convertvector(v, row_bytes);
 #endif
@@ -122,6 +136,9 @@ template <std::size_t Row>
 #if defined(__SSE2__)
         const auto w = reinterpret_cast<__m128i>(v);
         return reinterpret_cast<row_bytes>(_mm_packus_epi16(w, w));
+#elif defined(__wasm_simd128__)
+        const auto w = reinterpret_cast<v128_t>(v);
+        return reinterpret_cast<row_bytes>(wasm_u8x16_narrow_i16x8(w, w));
 #else
         const auto b = reinterpret_cast<row_bytes>(v);
         return __builtin_shufflevector(b, b, 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
@@ -132,13 +149,17 @@ template <std::size_t Row>
 // Whether a vector of words fits one register of the machine: then the
 // kernel can afford to keep the products of a row's other cells apart from
 // the product of `left` (below); where it does not, the registers run out
-// and the folded form is faster.
+// and the folded form is faster. WebAssembly's row of 16 words takes two of
+// its 128-bit vectors, yet the unfolded form measured 4 % faster there (the
+// machines under it have registers enough).
 template <typename V>
 inline constexpr bool one_register =
 #if defined(__AVX2__)
     sizeof(V) <= 32;
 #elif defined(__x86_64__) || defined(__i386__)
     sizeof(V) <= 16;
+#elif defined(__wasm_simd128__)
+    sizeof(V) <= 32;
 #else
     false;
 #endif
@@ -188,11 +209,15 @@ template <typename V>
 }
 
 // Per byte, `a` where `mask` is 0xFF and `b` where it is 0: one instruction
-// where the machine has a byte blend (x86 from SSE4.1), else three.
+// where the machine has a byte blend (x86 from SSE4.1) or a bit select
+// (WebAssembly), else three.
 [[gnu::always_inline]] inline row_bytes select_bytes(row_bytes mask, row_bytes a, row_bytes b) noexcept {
 #if defined(__SSE4_1__)
     return reinterpret_cast<row_bytes>(_mm_blendv_epi8(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a),
                                                        reinterpret_cast<__m128i>(mask)));
+#elif defined(__wasm_simd128__)
+    return reinterpret_cast<row_bytes>(wasm_v128_bitselect(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b),
+                                                           reinterpret_cast<v128_t>(mask)));
 #else
     return (a & mask) | (b & ~mask);
 #endif

@@ -35,13 +35,9 @@ bool table_gather(const experiment& e, const sweep_folder& folder, collected& ou
             error = path + ": its columns differ from the other runs' (another version of the runner?)";
             return false;
         }
-        const int beings = table_column(header, "beings");
         run_rows rows{i, {}};
         std::string line;
-        while (std::getline(in, line)) {
-            rows.lines.push_back(line);
-            if (e.stop_when_extinct && beings >= 0 && csv_split(line).at(beings) == "0") break;
-        }
+        while (std::getline(in, line)) rows.lines.push_back(line);
         out.runs.push_back(std::move(rows));
     }
     return true;

@@ -24,6 +24,7 @@
 #include "shell/common/settings_file.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/windows_text.h"
+#include "shell/win32/population_window.h"
 #include "shell/win32/resources.h"
 
 namespace {
@@ -373,6 +374,12 @@ std::string client_place(HWND window) {
     return text;
 }
 
+void population_visible(void*, bool shown) {
+    population_window_show(shown);
+    if (shown) report("population shown %s", client_place(population_window_handle()).c_str());
+    else report("population hidden");
+}
+
 // The map window's client: the picture at the zoom, or none while it is
 // hidden (the window keeps its caption and menu bar).
 void size_map_window() {
@@ -413,8 +420,8 @@ void zoom_changed(void*, std::uint32_t zoom) {
 const shell_platform platform{
     .context = nullptr, .open_dialog = open_dialog, .save_dialog = save_dialog, .message = message,
     .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
-    .clock_ms = clock_ms, .ask_unsaved = ask_unsaved, .warning = warning, .map_visible = map_visible,
-    .zoom_changed = zoom_changed,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
 };
 
 // --- Messages -----------------------------------------------------------------
@@ -617,6 +624,7 @@ int main() {
     shell.terrain_window = make_window(L"Tarvolen: Terrain", 10 + static_cast<int>(map_width) + 20, 331,
                                        static_cast<int>(terrain_width), nullptr);
     if (!shell.map_window || !shell.terrain_window) return 1;
+    population_window_init(shell.instance, window_class.hIcon, [] { shell_close_population(shell.state); });
     fill_bitmap_info(shell.map_info, static_cast<int>(map_width), palette);
     fill_bitmap_info(shell.terrain_info, static_cast<int>(terrain_width), palette);
 
@@ -677,6 +685,7 @@ int main() {
     const LONGLONG ms = (counter_now() - started) * 1000 / shell.counter_rate.QuadPart;
     shell_finish(shell.state);
     KillTimer(shell.map_window, frame_timer);
+    if (HWND population = population_window_handle()) DestroyWindow(population);
     DestroyWindow(shell.terrain_window);
     DestroyWindow(shell.map_window);
     report("done frames %llu ms %lld", static_cast<unsigned long long>(shell.frames), static_cast<long long>(ms));

@@ -438,28 +438,17 @@ void step_tail_cells(group_step& g, std::uint32_t first, std::uint32_t last) noe
     }
 }
 
-// Runs first..last - 1 of the cells of a..b - 1, when there are any.
-template <bool Keep, std::size_t Row, bool Overlap, bool Low, bool High>
-void step_cells_within(group_step& g, std::uint32_t a, std::uint32_t b, std::uint32_t first,
-                       std::uint32_t last) noexcept {
-    const std::uint32_t from = a > first ? a : first;
-    const std::uint32_t to = b < last ? b : last;
-    if (from < to) step_cells<Keep, Row, Overlap, Low, High>(g, from, to);
-}
-
-// Rows first..last - 1 of the step, the rows before `first` stepped already.
+// One whole step of a group.
 template <bool Keep, std::size_t Row>
-void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
-                std::uint32_t first, std::uint32_t last) noexcept {
+void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
+                const std::uint8_t* keep) noexcept {
     group_step g{group, group + width * grid_cells, width, &t, keep, {}};
-    // The chain into row `first`: cell 32767 still old for the first row,
-    // else the new value of the row before, as stored (a kept lane's chain
-    // leads only to bytes it keeps, so what it holds there does not matter).
-    std::memcpy(g.left, group + width * (first == 0 ? grid_mask : first - 1), Row);
+    // The chain into row 0: cell 32767, still old.
+    std::memcpy(g.left, group + width * grid_mask, Row);
     if (width == Row) {
-        step_cells_within<Keep, Row, false, true, false>(g, 0, 1024, first, last);
-        step_cells_within<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024, first, last);
-        step_cells_within<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells, first, last);
+        step_cells<Keep, Row, false, true, false>(g, 0, 1024);
+        step_cells<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024);
+        step_cells<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells);
         return;
     }
     // Fewer lanes than Row: the bytes past the last lane belong to the rows
@@ -467,31 +456,31 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
     // are the tail.
     std::uint32_t whole = grid_cells;
     while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
-    step_cells_within<Keep, Row, true, true, false>(g, 0, 1024, first, last);
-    step_cells_within<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024, first, last);
-    step_cells_within<Keep, Row, true, false, true>(g, grid_cells - 1024, whole, first, last);
-    if (last > whole) step_tail_cells<Row>(g, first > whole ? first : whole, last);
+    step_cells<Keep, Row, true, true, false>(g, 0, 1024);
+    step_cells<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024);
+    step_cells<Keep, Row, true, false, true>(g, grid_cells - 1024, whole);
+    if (whole < grid_cells) step_tail_cells<Row>(g, whole, grid_cells);
 }
 
 template <bool Keep>
-void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
-                    std::uint32_t first, std::uint32_t last) noexcept {
+void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
+                    const std::uint8_t* keep) noexcept {
     if (width > 8)
-        step_group<Keep, 16>(group, width, t, keep, first, last);
+        step_group<Keep, 16>(group, width, t, keep);
     else if (width > 4)
-        step_group<Keep, 8>(group, width, t, keep, first, last);
+        step_group<Keep, 8>(group, width, t, keep);
     else if (width > 2)
-        step_group<Keep, 4>(group, width, t, keep, first, last);
+        step_group<Keep, 4>(group, width, t, keep);
     else if (width == 2)
-        step_group<Keep, 2>(group, width, t, keep, first, last);
+        step_group<Keep, 2>(group, width, t, keep);
     else
-        step_group<Keep, 1>(group, width, t, keep, first, last);
+        step_group<Keep, 1>(group, width, t, keep);
 }
 
-// The kernel's entry, as brain_lanes_step_rows describes it.
-void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples, std::uint32_t step_mask,
-                std::uint32_t first, std::uint32_t last) noexcept {
-    if (width == 0 || width > brain_lanes || first >= last || last > grid_cells) return;
+// The kernel's entry, as brain_lanes_step describes it.
+void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
+                std::uint32_t step_mask) noexcept {
+    if (width == 0 || width > brain_lanes) return;
     // One bit per lane of the group: a full group's mask is 0xFFFF, as the
     // brain pass makes it, and takes the path without keep bytes.
     static_assert(brain_lanes < 32, "a lane mask of 32 bits");
@@ -503,9 +492,9 @@ void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_tripl
     std::uint8_t keep[brain_lanes];
     for (std::uint32_t l = 0; l < brain_lanes; ++l) keep[l] = (step_mask >> l) & 1u ? 0 : 0xFF;
     if (step_mask == every_lane)
-        step_any_group<false>(group, width, triples, keep, first, last);
+        step_any_group<false>(group, width, triples, keep);
     else
-        step_any_group<true>(group, width, triples, keep, first, last);
+        step_any_group<true>(group, width, triples, keep);
 }
 
 }  // namespace

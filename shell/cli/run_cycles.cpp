@@ -1,12 +1,12 @@
 // The runner's cycles: one simulation cycle after another, in runs up to the
 // next of the run's records (shell/cli/run_record.h), each run followed by
 // them and the progress bar, until the last cycle or an interrupt.
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "shell/cli/interrupt.h"
 #include "shell/cli/progress_bar.h"
 #include "shell/cli/run_record.h"
 #include "shell/cli/runner.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,16 +20,6 @@
 #include "shell/web/web_shell.h"
 
 namespace {
-
-// The start-up seed as the desktop program takes it: the wall clock as a
-// 64-bit count of 100-nanosecond steps since 1601, its two halves combined.
-std::uint32_t clock_seed() {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    const std::uint64_t ticks = static_cast<std::uint64_t>(us) * 10u + 116444736000000000ull;
-    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
-}
 
 // Where a file named by the page lives: a picked file in the picked folder,
 // a name typed for a save in the saved folder. A '/' cannot reach another
@@ -84,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_c
     ::mkdir(web_saved_folder, 0777);
     web.frame_clock = frame_clock != 0;
     web.engine = web_engine();
-    shell_start(web.state, web.engine, web_platform(), has_seed ? seed : clock_seed());
+    shell_start(web.state, web.engine, web_platform(), has_seed ? seed : shell_start_seed());
     return web.state.screen_base ? 1 : 0;
 }
 

@@ -92,9 +92,12 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(emscripten_get_now());  // milliseconds since the page started
 }
 
-const shell_platform platform{nullptr,      answer_dialog,   answer_save_dialog, message,     confirm,
-                              menu_changed, terrain_visible, quit,               clock_ms,    population_visible,
-                              ask_unsaved,  warning,         map_visible,        zoom_changed};
+const shell_platform platform{
+    .context = nullptr, .open_dialog = answer_dialog, .save_dialog = answer_save_dialog, .message = message,
+    .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
+};
 
 std::uint8_t* counted_init(std::uint8_t mode, std::uint32_t seed) {
     web_shell_get().world_frames = 0;

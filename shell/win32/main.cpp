@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows the terrain buffer
 constexpr const wchar_t* class_name = L"Tarvolen";
 constexpr UINT_PTR frame_timer = 1;
 constexpr UINT display_interval_ms = 16;     // one display frame, near enough
@@ -94,14 +93,6 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(elapsed * 1000 / shell.counter_rate.QuadPart);
 }
 
-// The start-up seed: the system time as a 64-bit file time, the exclusive-or
-// of its two halves.
-std::uint32_t start_seed() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return now.dwHighDateTime ^ now.dwLowDateTime;
-}
-
 // --- Painting ---------------------------------------------------------------
 
 void fill_bitmap_info(palette_bitmap_info& info, int width, const std::uint16_t* palette) {
@@ -129,7 +120,7 @@ void transfer_buffer(HWND window, HDC dc) {
     if (!terrain && !shell.state.map_shown) return;
     const palette_bitmap_info& info = terrain ? shell.terrain_info : shell.map_info;
     const int width = terrain ? static_cast<int>(terrain_width) : static_cast<int>(map_width);
-    const std::uint8_t* pixels = terrain ? base : base + map_buffer_offset;
+    const std::uint8_t* pixels = terrain ? base : base + map_buffer_at;
     const auto* bitmap = reinterpret_cast<const BITMAPINFO*>(&info);
     const int zoom = static_cast<int>(shell.state.zoom);
     if (zoom == 1) {
@@ -426,9 +417,12 @@ void zoom_changed(void*, std::uint32_t zoom) {
            client_place(shell.terrain_window).c_str());
 }
 
-const shell_platform platform{nullptr,      open_dialog,     save_dialog, message,     confirm,
-                              menu_changed, terrain_visible, quit,        clock_ms,    population_visible,
-                              ask_unsaved,  warning,         map_visible, zoom_changed};
+const shell_platform platform{
+    .context = nullptr, .open_dialog = open_dialog, .save_dialog = save_dialog, .message = message,
+    .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
+};
 
 // --- Messages -----------------------------------------------------------------
 
@@ -609,7 +603,7 @@ int main() {
     shell.instance = GetModuleHandleW(nullptr);
     QueryPerformanceFrequency(&shell.counter_rate);
     QueryPerformanceCounter(&shell.start_count);
-    const std::uint32_t seed = start_seed();
+    const std::uint32_t seed = shell_start_seed();
     std::uint16_t palette[768];
     landscape_palette(palette);
 

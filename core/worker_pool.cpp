@@ -1,6 +1,8 @@
 // The worker pool: threads that each wait for their own call, then take
-// jobs of the current range from a shared counter until none is left. One
-// range runs at a time; the caller works on it too, calls only as many
+// jobs of the current range until none is left: first the job of the
+// thread's own place (from a word with a bit per such job), then the lowest
+// not yet taken (those bits, then a shared counter). One range runs at a
+// time; the caller works on it too, calls only as many
 // workers as the range has jobs beyond its own, and waits for the jobs, not
 // for the workers: a worker that comes late (asleep, or its core busy with
 // another program) finds the range taken and waits again. The calls spread
@@ -240,7 +242,13 @@ struct pool_state {
     std::atomic<void*> context{nullptr};
     std::atomic<std::uint32_t> count{0};
     std::atomic<std::uint32_t> called{0};  // workers the current range calls
-    alignas(64) std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint32_t> homes{0};   // jobs 0..homes - 1: the first take of places 0..homes - 1
+    alignas(64) std::atomic<std::uint64_t> next{0};  // its index part from `homes` on
+    // The home jobs taken: the range's number (the low 32 bits of the one in
+    // `next`) in the high 32 bits, a bit per job taken in the low 32. Written
+    // first of the range's fields, so a thread that read any field of a later
+    // range sees that range's number here, and its take fails.
+    alignas(64) std::atomic<std::uint64_t> claims{0};
     countdown left;  // jobs of the current range not yet finished
 
     // At the process's exit: the workers end, and are waited for.
@@ -257,20 +265,56 @@ thread_local bool inside_pool = false;  // set on workers, and on the caller whi
 // The index part of `next` while a range's fields are being written: above any count.
 constexpr std::uint64_t no_index = 0xFFFFFFFFu;
 
-// Takes jobs of the current range until none is left.
-void drain(pool_state& p) noexcept {
+// The most jobs of a range that are some place's first take: one bit each
+// in `claims`.
+constexpr std::uint32_t homes_max = 32;
+
+// Takes home job i of range `range` unless it is taken already or the range
+// is over.
+bool claim_home(pool_state& p, std::uint64_t range, std::uint32_t i) noexcept {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    std::uint64_t seen = p.claims.load(std::memory_order_acquire);
+    for (;;) {
+        if (seen >> 32 != (range & 0xFFFFFFFFu) || (seen & bit) != 0) return false;
+        if (p.claims.compare_exchange_weak(seen, seen | bit, std::memory_order_acquire, std::memory_order_acquire))
+            return true;
+    }
+}
+
+void run_job(pool_state& p, pool_job job, void* context, std::uint32_t i) noexcept {
+    job(context, i);
+    p.left.finish_one();
+}
+
+// Takes jobs of the current range until none is left; `self` is the
+// thread's place in it (0 the caller, k + 1 worker k): the job of its own
+// place first, then always the lowest not yet taken.
+void drain(pool_state& p, std::uint32_t self) noexcept {
     std::uint64_t at = p.next.load(std::memory_order_acquire);
+    // Only once the range offers its jobs: its fields are being written before.
+    if ((at & no_index) == no_index) return;
     const std::uint64_t range = at >> 32;
-    // Acquire: a field already written for a later range makes the claim
+    // Acquire: a field already written for a later range makes the takes
     // below see that range's number, and fail.
     const pool_job job = p.job.load(std::memory_order_acquire);
     void* const context = p.context.load(std::memory_order_acquire);
     const std::uint32_t count = p.count.load(std::memory_order_acquire);
+    const std::uint32_t homes = p.homes.load(std::memory_order_acquire);
+    if (self < homes && claim_home(p, range, self)) run_job(p, job, context, self);
+    const std::uint32_t all = homes == homes_max ? ~0u : (1u << homes) - 1u;
+    for (;;) {
+        const std::uint64_t seen = p.claims.load(std::memory_order_acquire);
+        if (seen >> 32 != (range & 0xFFFFFFFFu)) return;
+        const std::uint32_t open = ~static_cast<std::uint32_t>(seen) & all;
+        if (open == 0) break;
+        const auto i = static_cast<std::uint32_t>(__builtin_ctz(open));
+        if (claim_home(p, range, i)) run_job(p, job, context, i);
+    }
+    at = p.next.load(std::memory_order_acquire);
     for (;;) {
         if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
         if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
-        job(context, static_cast<std::uint32_t>(at));
-        p.left.finish_one();
+        run_job(p, job, context, static_cast<std::uint32_t>(at));
         at = p.next.load(std::memory_order_acquire);
     }
 }
@@ -296,7 +340,7 @@ void* worker_main(void* slot) noexcept {
         const std::uint32_t k = static_cast<std::uint32_t>(&w - p.workers);
         const std::uint32_t called = p.called.load(std::memory_order_acquire);
         for (std::uint32_t c = 2 * k + 2; c < 2 * k + 4 && c < called; ++c) p.workers[c].call.move_on();
-        drain(p);
+        drain(p, k + 1);
     }
 }
 
@@ -407,19 +451,24 @@ void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
         return;
     }
     const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
+    // One home per thread that takes part, the caller's included.
+    std::uint32_t homes = helpers + 1 < count ? helpers + 1 : count;
+    if (homes > homes_max) homes = homes_max;
     p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
+    p.claims.store((range & 0xFFFFFFFFu) << 32, std::memory_order_release);  // no home taken yet
     p.job.store(job, std::memory_order_release);
     p.context.store(context, std::memory_order_release);
     p.count.store(count, std::memory_order_release);
+    p.homes.store(homes, std::memory_order_release);
     p.left.left.store(count, std::memory_order_relaxed);
-    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
+    p.next.store(range << 32 | homes, std::memory_order_release);  // the new range's jobs on offer
     // Only the first `helpers` workers: the others go on sleeping. The
     // count is set before the first call, so every worker called for this
     // range reads it, or a later range's.
     p.called.store(helpers, std::memory_order_release);
     for (std::uint32_t k = 0; k < helpers && k < 2; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p);
+    drain(p, 0);
     inside_pool = false;
     p.left.wait_zero();
 }

@@ -11,9 +11,15 @@
 #include <cstdint>
 
 // One job of a range: called once for each index, from any of the pool's
-// threads (the caller's included). The indices are taken in increasing
-// order, so a range whose longest jobs come first ends soonest; when a job
-// finishes is not known. A job must not wait for another job of its range.
+// threads (the caller's included). The thread of place t in the range (0
+// the caller, t the t-th worker called) takes job t first, and from then on
+// every take is of the lowest job not yet taken: so a range that comes
+// again and again with the same jobs keeps each of its first jobs on one
+// core, in that core's caches (a brain group's blocks), and a range whose
+// longest jobs come first ends soonest. When a job finishes is not known.
+// The rule: a job must not wait for another job of its range (a job whose
+// thread took it first may be waited for by none, and may itself come
+// late).
 using pool_job = void (*)(void* context, std::uint32_t index) noexcept;
 
 inline constexpr std::uint32_t pool_max_threads = 64;

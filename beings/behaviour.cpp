@@ -166,10 +166,12 @@ std::array<partner_search, search_table_slots> search_table{};
 // The searches are shared out in ranges of consecutive slots, a few per
 // thread so that the pool evens out beings with costlier searches, but each
 // worth a thread's time: a search looks at every being, a few nanoseconds
-// each, so a range gets about this many seeker-candidate pairs, and a small
+// each, so a range gets about this many seeker-candidate pairs (some tens
+// of microseconds, as much as waking a sleeping thread costs). A full world
+// of 150 beings then wakes 4 threads rather than every core, and a small
 // world's searches stay on the calling thread.
 constexpr std::uint32_t search_jobs_max = 32;
-constexpr std::uint32_t search_pairs_per_job = 1024;
+constexpr std::uint32_t search_pairs_per_job = 4096;
 
 // The searches made ahead: for the beings present at the start of the pass
 // (`searched`), shared into `jobs` ranges; none when every turn searches for

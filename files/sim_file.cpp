@@ -17,12 +17,14 @@ constexpr std::uint32_t file_first_block = 2048;
 
 // The text being read: size bytes of data, position the next byte to read.
 // The reading also ends at a zero byte where a command would begin, which
-// zero_stop records (the rest of the text is then never looked at).
+// zero_stop records (the rest of the text is then never looked at). past_end
+// records a read at the end of the text, which gives 0 as a zero byte does.
 struct text_reader {
     std::uint32_t size;
     std::uint32_t position;
     const std::uint8_t* data;
     bool zero_stop;
+    bool past_end;
 };
 
 // read_command results besides a table index.
@@ -87,7 +89,10 @@ std::int32_t write_section(byte_buffer& buffer, std::uint8_t s, const std::uint8
 
 // The byte at position, advancing; 0 without advancing at the end.
 std::uint8_t read_byte(text_reader& reader) noexcept {
-    if (reader.position >= reader.size) return 0;
+    if (reader.position >= reader.size) {
+        reader.past_end = true;
+        return 0;
+    }
     return reader.data[reader.position++];
 }
 
@@ -129,11 +134,15 @@ std::int32_t read_command(text_reader& reader) noexcept {
 // One number of the given type into out (one byte, or a little-endian word),
 // with its terminator: "," when more numbers follow, ";" after the last.
 // Digits are taken while the value is below 65535, so a longer run leaves a
-// digit as the terminator ('655350;' ends incorrectly).
+// digit as the terminator ('655350;' ends incorrectly). Where the text ends
+// instead, a line saying so comes before the refusal's own.
 std::int32_t read_number(text_reader& reader, std::uint8_t type, bool more, std::uint8_t* out) noexcept {
     if (type != 1 && type != 2) return error_add("Type not found");
     std::uint8_t c = read_byte(reader);
-    if (!is_digit(c)) return error_add("Expected number not found");
+    if (!is_digit(c)) {
+        if (reader.past_end) error_add("File ends before a number");
+        return error_add("Expected number not found");
+    }
     std::uint32_t value = c - '0';
     c = read_byte(reader);
     while (is_digit(c) && value < 65535) {
@@ -148,7 +157,10 @@ std::int32_t read_number(text_reader& reader, std::uint8_t type, bool more, std:
         out[0] = static_cast<std::uint8_t>(value & 0xFF);
         out[1] = static_cast<std::uint8_t>(value >> 8);
     }
-    if (c != (more ? ',' : ';')) return error_add("Number ends incorrectly");
+    if (c != (more ? ',' : ';')) {
+        if (reader.past_end) error_add("File ends inside a number");
+        return error_add("Number ends incorrectly");
+    }
     return 0;
 }
 
@@ -177,25 +189,30 @@ std::int32_t read_section(text_reader& reader, std::uint8_t* area, std::int32_t&
     }
 }
 
-// The reason a first section that is not a closed simulation section is refused.
-std::int32_t refuse_first(std::int32_t r, std::int32_t open, const text_reader& reader) noexcept {
+// The reason a first section that is not a closed simulation section is
+// refused. A text that is empty once cleaned may have been cut inside the
+// header comment.
+std::int32_t refuse_first(std::int32_t r, std::int32_t open, const text_reader& reader, bool in_comment) noexcept {
     if (r < 0) return -1;  // its line is in the list
-    if (reader.size == 0) return error_add("The file is empty");
+    if (reader.size == 0) return error_add(in_comment ? "File ends inside a comment" : "The file is empty");
     if (r == section_none) return error_add("}; before any section");
     if (r == command_text_end && open == 1) return error_add("File ends inside sim{ section");
     return error_add("File must start with sim{");
 }
 
-// An accepted file whose text ended inside a section, or at a zero byte, was
-// not read whole: the lines name where it ended and what was kept. They are
-// marked kept, so the world set up from the file still shows them.
-void warn_cut(std::int32_t open, const file_staging& staging, bool land_read, std::int32_t first_line) noexcept {
+// An accepted file whose text ended inside a section or a comment, or at a
+// zero byte, was not read whole: the lines name where it ended and what was
+// kept. They are marked kept, so the world set up from the file still shows
+// them.
+void warn_cut(std::int32_t open, const file_staging& staging, bool land_read, std::int32_t first_line,
+              bool in_comment) noexcept {
+    if (in_comment) error_add("File ends inside a comment");
     if (open == 2) {
         error_add("File ends inside lnd{ section");
         if (!land_read) error_add("Land kept from the old world");
     } else if (open == 3) {
         error_add("File ends inside bng{ section");
-    } else {
+    } else if (!in_comment) {
         error_add("File read up to a zero byte");
     }
     char line[32];
@@ -206,11 +223,12 @@ void warn_cut(std::int32_t open, const file_staging& staging, bool land_read, st
 }
 
 // Reads the cleaned text into staging; 0 when the whole file is accepted.
-std::int32_t read_file(text_reader& reader, file_staging& staging, std::uint32_t max_beings) noexcept {
+// in_comment: the text before cleaning ended inside an unclosed comment.
+std::int32_t read_file(text_reader& reader, file_staging& staging, std::uint32_t max_beings, bool in_comment) noexcept {
     const std::int32_t first_line = error_list_get().error_count;
     std::int32_t open = -1;
     std::int32_t r = read_section(reader, staging.area, open);
-    if (r != 1) return refuse_first(r, open, reader);
+    if (r != 1) return refuse_first(r, open, reader, in_comment);
     if (word_at(staging.area) != file_signature) return error_add("Wrong file signature");
     // The version is compared with 0.691 as a number: a whole number passes only as 0.
     if (word_at(staging.area + 2) > file_version) return error_add("File version not supported");
@@ -234,7 +252,7 @@ std::int32_t read_file(text_reader& reader, file_staging& staging, std::uint32_t
         }
     }
     if (r != command_text_end) return error_add("Process file failed");
-    if (open >= 0 || reader.zero_stop) warn_cut(open, staging, land_read, first_line);
+    if (open >= 0 || reader.zero_stop || in_comment) warn_cut(open, staging, land_read, first_line, in_comment);
     return 0;
 }
 
@@ -311,14 +329,15 @@ std::int32_t sim_file_read(sim_group& group, std::uint8_t* bytes, std::uint32_t 
     if (!group.land || !group.beings || group.max_beings == 0 || group.max_beings > staging_slots)
         return error_add("No world to read into");
     error_keep_from(error_slots);  // no warning of an earlier file stays
-    const std::uint32_t n = bytes ? source_clean(bytes, length) : 0;
-    text_reader reader{n, 0, bytes, false};
+    bool in_comment = false;
+    const std::uint32_t n = bytes ? source_clean(bytes, length, &in_comment) : 0;
+    text_reader reader{n, 0, bytes, false, false};
 
     // Staging starts from the world's own blocks, so an accepted file changes
     // exactly what it read and nothing else.
     file_staging staging{};
     land_block_write(*group.land, staging.land);
-    if (read_file(reader, staging, group.max_beings) < 0) return -1;
+    if (read_file(reader, staging, group.max_beings, in_comment) < 0) return -1;
 
     land_block_read(*group.land, staging.land);
     for (std::uint32_t k = 0; k < staging.beings_read; ++k)

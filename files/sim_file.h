@@ -79,8 +79,10 @@ inline constexpr const char* file_rights_text = ". All rights reserved.";
 // 0 .. k-1 and number_beings = k written (brain and state of the slots stay).
 // Returns 0, after which sim_init mode 0 must rebuild the world, or -1 with
 // the world exactly as it was and the reasons in the error list (every
-// refusal adds at least one line). A file whose text ends inside a section
-// or at a zero byte is accepted as far as it was read, with warning lines
+// refusal adds at least one line; where the text ends inside a number or
+// before one, the line "File ends inside a number" or "File ends before a
+// number" comes first). A file whose text ends inside a section, inside a
+// comment or at a zero byte is accepted as far as it was read, with warning lines
 // saying where it ended and how many beings were read; those lines are
 // marked kept (error_keep_from), so the interface's mode-0 set-up shows them.
 // The group must hold an arena.

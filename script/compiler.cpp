@@ -118,32 +118,45 @@ std::int32_t flush_token(compile_context& c) noexcept {
     return 0;
 }
 
-// The reason a token refused at its 31st character is refused, by its class:
-// the limit is the same for every class (a name, a number, an operator run,
-// a run of one punctuation mark), the reason is not.
+// A token refused at its 31st character: the line that says why in words of
+// its kind (the limit is the same for every class, the reason is not), then
+// the compiler's own line for the limit, "Maximum script size reached", as
+// the last line of the list.
 std::int32_t refuse_long_token(const compile_context& c) noexcept {
     switch (c.token_class) {
-    case class_name: return error_add("Name longer than 30 letters");
+    case class_name: error_add("Name longer than 30 letters"); break;
     case class_number: {
         std::uint32_t value = 0;
         for (std::uint32_t i = 0; i < c.token_length && value <= 65535; ++i)
             value = value * 10 + static_cast<std::uint32_t>(c.token[i] - '0');
-        return error_add(value > 65535 ? "Number out of range" : "Number longer than 30 digits");
+        error_add(value > 65535 ? "Number out of range" : "Number longer than 30 digits");
+        break;
     }
-    case class_operator: return error_add("Unknown syntax");  // no operator has more than 3 characters
+    case class_operator: error_add("Operator longer than 30 signs"); break;  // no operator has more than 3
     default: {
         char line[] = "More than 30 ? in a row";
         line[13] = c.token[0];
-        return error_add(line);
+        error_add(line);
     }
     }
+    return error_add("Maximum script size reached");
+}
+
+// EF BB BF, the UTF-8 byte order mark an editor may put before the text: no
+// token starts with it, so it is refused like any byte outside the classes,
+// but under its own name first.
+bool byte_order_mark(const std::uint8_t* source, std::uint32_t length) noexcept {
+    return length >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
 }
 
 std::int32_t tokenise(compile_context& c, const std::uint8_t* source, std::uint32_t length) noexcept {
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint8_t byte = source[i];
         const std::uint8_t cls = class_table[byte];
-        if (cls == class_rejected) return error_add("Unknown syntax");
+        if (cls == class_rejected) {
+            if (i == 0 && byte_order_mark(source, length)) error_add("UTF-8 byte order mark at start");
+            return error_add("Unknown syntax");
+        }
         if (c.token_length != 0 && cls != c.token_class && flush_token(c) < 0) return -1;
         c.token[c.token_length++] = static_cast<char>(byte);
         c.token_class = cls;

@@ -73,8 +73,12 @@ struct script_state {
 // Compiles the cleaned text source[0 .. length - 1] against names, whose
 // entries 0..main_name (0 to 255) hold the built-in names. Returns a new state owning
 // its image and variable_count variable slots (uncleared), or none with one
-// compiler line in the error list (preceded by the byte buffer's line when an
-// append failed; no line at all when setting up ran out of memory). A source
+// compiler line last in the error list, preceded by at most one that says
+// more: the byte buffer's line when an append failed, the reason in words of
+// its kind for a token of 31 characters ("Name longer than 30 letters", then
+// "Maximum script size reached"), "UTF-8 byte order mark at start" before the
+// "Unknown syntax" of such a mark. No line at all when setting up ran out of
+// memory. A source
 // whose code section would end beyond offset 65535 is refused with "Maximum
 // script size reached". A main_name outside 0..255 gives none without a line.
 // Overwrites names' entries after main_name.

@@ -53,10 +53,14 @@ void stats_start(stats_counter& counter, const sim_group& group) noexcept;
 // next row counts from here.
 [[nodiscard]] stats_row stats_take(stats_counter& counter, const sim_group& group, std::uint64_t cycle) noexcept;
 
-// Age in days of a being born on day date_of_birth, on day `day` (both land
-// day numbers, 0..36399); a birth day above today was in the last century.
+// Age in days of a being born on day date_of_birth, on day `day` (land day
+// numbers, 0..36399 in a world that ran, any 16-bit word in an edited file):
+// a birth day above today was in the last century. A birth day that not
+// even the last century had (more than 36400 days after today, only an
+// edited file holds one) is no age at all, and counts as 0, born today.
 [[nodiscard]] constexpr std::uint32_t age_in_days(std::uint32_t day, std::uint32_t date_of_birth) noexcept {
-    return day >= date_of_birth ? day - date_of_birth : day + 36400u - date_of_birth;
+    if (day >= date_of_birth) return day - date_of_birth;
+    return date_of_birth - day <= 36400u ? day + 36400u - date_of_birth : 0;
 }
 
 // A mean in hundredths, rounded half up: sum / count x 100. 0 for no count.

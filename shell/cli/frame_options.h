@@ -8,6 +8,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 struct frame_run_options {
@@ -19,6 +20,6 @@ struct frame_run_options {
     std::string terrain_png;             // the terrain buffer written at the end
 };
 
-// Declares the options on app, bound to the fields of options. --frames
-// excludes --cycles and --trace, which are declared before it.
-void frame_options_add(CLI::App& app, frame_run_options& options);
+// Declares the options on app, bound to the fields of options, and returns
+// --frames, which the caller makes exclude --cycles and --trace.
+CLI::Option* frame_options_add(CLI::App& app, frame_run_options& options);

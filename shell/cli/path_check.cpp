@@ -1,6 +1,7 @@
 // The check before a run that no output destroys an input or another
 // output: paths are compared as the files they reach (through links, hard
-// links and other spellings of the same place), not as texts.
+// links and other spellings of the same place), not as texts. Then that each
+// output can be written where it goes, so no run is computed for nothing.
 #include <string>
 #include <system_error>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "shell/cli/raw_dump.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
+#include "shell/cli/staged_file.h"
 #include "shell/common/file_access.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +61,26 @@ int refuse(const named_path& later, const named_path& earlier, const char* why) 
     return exit_output_failed;
 }
 
+// The dump replaces its whole folder: nothing else may lie in it.
+int check_dump(const runner_options& options, const std::vector<const named_path*>& given,
+               const std::vector<place>& places) {
+    std::string target;
+    if (const std::string refusal = raw_dump_refusal(options.dump_dir, target); !refusal.empty()) {
+        report(options.dump_dir, refusal + "; nothing was run");
+        return exit_output_failed;
+    }
+    const place dump = place_of(options.dump_dir);
+    const place brains = place_of(file_text_of(dump.end / "brains"));
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i]->option == dump_option) continue;  // the folder itself
+        const place folder = folder_of(places[i]);
+        if (same_place(folder, dump) || same_place(folder, brains)) {
+            return refuse(*given[i], {dump_option, options.dump_dir, true}, "lies in the folder of");
+        }
+    }
+    return exit_success;
+}
+
 }  // namespace
 
 int runner_check_paths(const runner_options& options, runner_state&) {
@@ -87,20 +109,16 @@ int runner_check_paths(const runner_options& options, runner_state&) {
             if ((given[i]->output || given[j]->output) && same_place(places[i], places[j]))
                 return refuse(*given[j], *given[i], "is the same file as");
 
-    if (options.dump_dir.empty()) return exit_success;
-    // The dump replaces its whole folder: nothing else may lie in it.
-    std::string target;
-    if (const char* refusal = raw_dump_refusal(options.dump_dir, target)) {
-        report(options.dump_dir, std::string(refusal) + "; nothing was run");
-        return exit_output_failed;
-    }
-    const place dump = place_of(options.dump_dir);
-    const place brains = place_of(file_text_of(dump.end / "brains"));
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        if (given[i]->option == dump_option) continue;  // the folder itself
-        const place folder = folder_of(places[i]);
-        if (same_place(folder, dump) || same_place(folder, brains)) {
-            return refuse(*given[i], {dump_option, options.dump_dir, true}, "lies in the folder of");
+    if (!options.dump_dir.empty())
+        if (const int status = check_dump(options, given, places); status != exit_success) return status;
+
+    // Every output is a stream of the program, a plain file or a new name,
+    // in a folder the run may write in.
+    for (const named_path* n : given) {
+        if (!n->output || n->option == dump_option) continue;
+        if (const std::string refusal = output_refusal(n->path); !refusal.empty()) {
+            report(n->path, "cannot write the file: " + refusal + "; nothing was run");
+            return exit_output_failed;
         }
     }
     return exit_success;

@@ -14,14 +14,7 @@ constexpr int bar_width = 30;
 
 void draw(progress_bar& bar, std::uint64_t done, std::chrono::steady_clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - bar.started).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
-    const int filled = bar.total ? static_cast<int>(done * bar_width / bar.total) : bar_width;
-    const int percent = bar.total ? static_cast<int>(done * 100 / bar.total) : 100;
-    char cells[bar_width + 1];
-    for (int i = 0; i < bar_width; ++i) cells[i] = i < filled ? '#' : '.';
-    cells[bar_width] = 0;
-    std::fprintf(stderr, "\r[%s] %3d%% %" PRIu64 "/%" PRIu64 " cycles, %.0f cycles/s\033[K", cells, percent, done,
-                 bar.total, rate);
+    std::fprintf(stderr, "\r%s\033[K", progress_text(bar, done, seconds).c_str());
     std::fflush(stderr);
     bar.shown = true;
     bar.drawn = now;
@@ -29,9 +22,23 @@ void draw(progress_bar& bar, std::uint64_t done, std::chrono::steady_clock::time
 
 }  // namespace
 
-void progress_start(progress_bar& bar, std::uint64_t total) {
+std::string progress_text(const progress_bar& bar, std::uint64_t done, double seconds) {
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+    const int filled = bar.total ? static_cast<int>(done * bar_width / bar.total) : bar_width;
+    const int percent = bar.total ? static_cast<int>(done * 100 / bar.total) : 100;
+    char cells[bar_width + 1];
+    for (int i = 0; i < bar_width; ++i) cells[i] = i < filled ? '#' : '.';
+    cells[bar_width] = 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "[%s] %3d%% %" PRIu64 "/%" PRIu64 " %s, %.0f %s/s", cells, percent, done,
+                  bar.total, bar.unit, rate, bar.unit);
+    return text;
+}
+
+void progress_start(progress_bar& bar, std::uint64_t total, const char* unit) {
     bar = progress_bar{};
     bar.total = total;
+    bar.unit = unit;
     bar.terminal = ::isatty(STDERR_FILENO) == 1;
     bar.started = std::chrono::steady_clock::now();
     bar.drawn = bar.started;

@@ -13,7 +13,9 @@
 
 #include "beings/brain.h"
 #include "shell/cli/report.h"
+#include "shell/cli/staged_file.h"
 #include "shell/common/file_commands.h"
+#include "shell/common/temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +23,18 @@ namespace {
 
 constexpr std::uint32_t slot_names = 1000;  // NNN: three digits
 
-bool replace(const std::string& path, const std::uint8_t* bytes, std::size_t length, dump_failure& error) {
+// The dump's files are written into the folder made; messages name them as
+// the user's folder will hold them.
+struct dump_names {
+    std::string made;   // the hidden folder being filled
+    std::string shown;  // the folder the user named
+};
+
+bool replace(const dump_names& names, const std::string& entry, const std::uint8_t* bytes, std::size_t length,
+             dump_failure& error) {
     file_cause cause;
-    if (file_replace(path, bytes, length, &cause)) {
-        error = {path, write_failure(cause)};
+    if (file_replace(names.made + "/" + entry, bytes, length, &cause)) {
+        error = {names.shown + "/" + entry, write_failure(cause)};
         return false;
     }
     return true;
@@ -44,11 +54,15 @@ bool is_brain_name(const std::string& name) {
 // A temporary file that writing `name` leaves when the run is killed: a dot,
 // the name's stem, a dot and six characters.
 bool is_temporary_of(const std::string& entry, const std::string& name) {
-    const std::string stem = "." + file_temp_stem(name) + ".";
+    // Built by appending: GCC 12 takes a literal added before a string for an
+    // overlapping copy and warns.
+    std::string stem = ".";
+    stem += file_temp_stem(name);
+    stem += '.';
     return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0;
 }
 
-bool is_dump_entry(const std::string& entry, bool in_brains) {
+bool is_dump_name(const std::string& entry, bool in_brains) {
     if (in_brains) {
         if (is_brain_name(entry)) return true;
         const std::string name = entry.substr(1, 7);
@@ -59,8 +73,27 @@ bool is_dump_entry(const std::string& entry, bool in_brains) {
     return false;
 }
 
-// A new, empty folder beside target, hidden, named after it.
-bool make_folder_beside(const std::string& target, std::string& made, dump_failure& error) {
+// What replacing a dump may delete: a plain file of a dump's name (a folder,
+// a link or a pipe of that name is someone's).
+bool is_dump_file(const fs::directory_entry& entry, bool in_brains) {
+    std::error_code failure;
+    return entry.symlink_status(failure).type() == fs::file_type::regular &&
+           is_dump_name(file_text_of(entry.path().filename()), in_brains);
+}
+
+constexpr const char* not_a_dump = "holds files that are not a dump, which replacing it would delete";
+
+// A folder made for the dump, noted so that a program ended by a signal
+// removes it with what it holds.
+struct noted_folder {
+    int slot = -1;
+    ~noted_folder() { temp_file_forget(slot); }
+};
+
+// A new, empty folder beside target, hidden, named after it, and noted. A
+// failure names shown, the folder as the user named it.
+bool make_folder_beside(const std::string& target, const std::string& shown, std::string& made, noted_folder& noted,
+                        dump_failure& error) {
     std::random_device device;
     const std::string base = file_folder_of(target) + "/." + file_temp_stem(file_name_of(target)) + ".";
     std::error_code failure;
@@ -68,22 +101,26 @@ bool make_folder_beside(const std::string& target, std::string& made, dump_failu
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(device() & 0xFFFFFFu));
         made = base + suffix;
-        if (fs::create_directory(file_path_of(made), failure)) return true;
+        const temp_file_guard guard;  // made and noted before a signal can look
+        if (fs::create_directory(file_path_of(made), failure)) {
+            noted.slot = temp_folder_note(made.c_str());
+            return true;
+        }
         if (failure) break;  // not merely taken
     }
-    error = {target, std::string("cannot make the folder (") + (failure ? failure.message() : std::strerror(EEXIST)) + ")"};
+    error = {shown, std::string("cannot make the folder (") + (failure ? failure.message() : std::strerror(EEXIST)) + ")"};
     return false;
 }
 
 // buffer holds the larger of the weather's bytes and a brain's.
-bool write_dumps(const sim_group& group, const std::string& dir, std::vector<std::uint8_t>& buffer,
+bool write_dumps(const sim_group& group, const dump_names& names, std::vector<std::uint8_t>& buffer,
                  dump_failure& error) {
     std::error_code failure;
-    if (!fs::create_directory(file_path_of(dir + "/brains"), failure)) {
-        error = {dir + "/brains", "cannot make the folder (" + failure.message() + ")"};
+    if (!fs::create_directory(file_path_of(names.made + "/brains"), failure)) {
+        error = {names.shown + "/brains", "cannot make the folder (" + failure.message() + ")"};
         return false;
     }
-    if (!replace(dir + "/topography.bin", group.land->topography, sizeof group.land->topography, error))
+    if (!replace(names, "topography.bin", group.land->topography, sizeof group.land->topography, error))
         return false;
 
     std::uint8_t* const weather = buffer.data();
@@ -91,14 +128,14 @@ bool write_dumps(const sim_group& group, const std::string& dir, std::vector<std
         const auto v = static_cast<std::uint32_t>(group.weather[i]);
         for (int k = 0; k < 4; ++k) weather[4 * i + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
-    if (!replace(dir + "/weather.bin", weather, std::size_t{weather_integers} * 4, error)) return false;
+    if (!replace(names, "weather.bin", weather, std::size_t{weather_integers} * 4, error)) return false;
 
     std::uint8_t* const block = buffer.data();
     for (std::uint32_t i = 0; i < group.number_beings && i < slot_names; ++i) {
         const brain_ref brain = group.beings[i].brain;
         if (brain == no_brain) continue;
         brain_block_copy(group, brain, std::span<std::uint8_t, brain_bytes>(block, brain_bytes));
-        if (!replace(dir + "/brains/" + brain_name(i), block, brain_bytes, error)) return false;
+        if (!replace(names, "brains/" + brain_name(i), block, brain_bytes, error)) return false;
     }
     return true;
 }
@@ -106,80 +143,94 @@ bool write_dumps(const sim_group& group, const std::string& dir, std::vector<std
 // Puts the complete folder made in the place of target. An old folder is
 // exchanged with it in one step where the system can (Linux), so a reader
 // sees the old dump or the new one, never a mixture; elsewhere the old one
-// is first moved aside, so a killed run leaves one whole dump or none.
-bool put_in_place(const std::string& made, const std::string& target, bool replacing, dump_failure& error) {
+// is first moved aside, so a killed run leaves one whole dump or none. A
+// folder that another run put at target since this one looked is an old
+// dump like any other: the later dump replaces it.
+bool put_in_place(const std::string& made, const std::string& target, const std::string& shown,
+                  dump_failure& error) {
     std::error_code failure;
-    if (!replacing) {
+    if (!fs::exists(file_path_of(target), failure)) {
         fs::rename(file_path_of(made), file_path_of(target), failure);
-    } else {
-#ifndef _WIN32
-        if (file_exchange(made, target) == 0) {
-            fs::remove_all(file_path_of(made), failure);  // now the old dump
-            return true;
-        }
-#endif
-        std::string aside;
-        dump_failure ignored;
-        if (!make_folder_beside(target, aside, ignored)) {
-            error = ignored;
+        if (!failure) return true;
+        std::error_code now;
+        if (!fs::exists(file_path_of(target), now)) {
+            error = {shown, "cannot put the folder in place (" + failure.message() + ")"};
             return false;
         }
-        fs::remove(file_path_of(aside), failure);
-        fs::rename(file_path_of(target), file_path_of(aside), failure);
-        if (!failure) {
-            fs::rename(file_path_of(made), file_path_of(target), failure);
-            std::error_code back;
-            if (failure) fs::rename(file_path_of(aside), file_path_of(target), back);
-            else fs::remove_all(file_path_of(aside), failure);
-            if (!failure) return true;
+        std::string again;
+        if (const std::string refusal = raw_dump_refusal(shown, again); !refusal.empty()) {
+            error = {shown, refusal};
+            return false;
         }
     }
-    if (failure) error = {target, "cannot put the folder in place (" + failure.message() + ")"};
-    return !failure;
+#ifndef _WIN32
+    if (file_exchange(made, target) == 0) {
+        fs::remove_all(file_path_of(made), failure);  // now the old dump
+        return true;
+    }
+#endif
+    std::string aside;
+    noted_folder noted_aside;
+    if (!make_folder_beside(target, shown, aside, noted_aside, error)) return false;
+    failure.clear();
+    fs::remove(file_path_of(aside), failure);
+    fs::rename(file_path_of(target), file_path_of(aside), failure);
+    if (!failure) {
+        fs::rename(file_path_of(made), file_path_of(target), failure);
+        std::error_code back;
+        if (failure) fs::rename(file_path_of(aside), file_path_of(target), back);
+        else fs::remove_all(file_path_of(aside), failure);
+        if (!failure) return true;
+    }
+    error = {shown, "cannot put the folder in place (" + failure.message() + ")"};
+    return false;
 }
 
 }  // namespace
 
-const char* raw_dump_refusal(const std::string& dir, std::string& target) {
+std::string raw_dump_refusal(const std::string& dir, std::string& target) {
+    bool foreign = false;
+    if (output_stream(dir, foreign) >= 0 || foreign) return "cannot make the folder (A stream is no folder)";
     if (!file_link_end(dir, target)) return "cannot make the folder (Too many levels of symbolic links)";
+    if (const std::string refusal = folder_refusal(file_folder_of(target)); !refusal.empty())
+        return "cannot make the folder (" + refusal + ")";
     std::error_code failure;
     const fs::path at = file_path_of(target);
     const fs::file_status status = fs::status(at, failure);
-    if (!fs::exists(status)) return nullptr;
+    if (!fs::exists(status)) return {};
     if (!fs::is_directory(status)) return "cannot make the folder (File exists)";
     for (const fs::directory_entry& entry : fs::directory_iterator(at, failure)) {
         const std::string name = file_text_of(entry.path().filename());
-        if (name == "brains" && entry.is_directory(failure) && !entry.is_symlink(failure)) {
+        if (name == "brains" && entry.symlink_status(failure).type() == fs::file_type::directory) {
             for (const fs::directory_entry& brain : fs::directory_iterator(entry.path(), failure))
-                if (!is_dump_entry(file_text_of(brain.path().filename()), true))
-                    return "holds files that are not a dump, which replacing it would delete";
-        } else if (!is_dump_entry(name, false) || entry.is_symlink(failure)) {
-            return "holds files that are not a dump, which replacing it would delete";
+                if (!is_dump_file(brain, true)) return not_a_dump;
+        } else if (!is_dump_file(entry, false)) {
+            return not_a_dump;
         }
     }
     if (failure) return "cannot read the folder";
-    return nullptr;
+    return {};
 }
 
 bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure& error) {
     std::string target;
-    if (const char* refusal = raw_dump_refusal(dir, target)) {
+    if (const std::string refusal = raw_dump_refusal(dir, target); !refusal.empty()) {
         error = {dir, refusal};
         return false;
     }
     std::error_code failure;
     const fs::file_status old = fs::status(file_path_of(target), failure);
-    const bool replacing = fs::exists(old);
     // The largest allocation comes before anything is made on the disk.
     std::vector<std::uint8_t> buffer(std::max<std::size_t>(std::size_t{weather_integers} * 4, brain_bytes));
     std::string made;
-    if (!make_folder_beside(target, made, error)) return false;
+    noted_folder noted;
+    if (!make_folder_beside(target, dir, made, noted, error)) return false;
     // The new folder keeps the old one's permissions (a new one has mkdir's).
-    if (replacing) fs::permissions(file_path_of(made), old.permissions(), failure);
+    if (fs::exists(old)) fs::permissions(file_path_of(made), old.permissions(), failure);
     // The half-made folder goes whatever stops the dump, running out of
     // memory included (which the runner then reports).
     try {
-        if (write_dumps(group, made, buffer, error) && put_in_place(made, target, replacing, error)) return true;
+        if (write_dumps(group, {made, dir}, buffer, error) && put_in_place(made, target, dir, error)) return true;
     } catch (...) {
         fs::remove_all(file_path_of(made), failure);
         throw;

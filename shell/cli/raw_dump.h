@@ -12,8 +12,9 @@
 // then puts that folder in the place of dir in one step, so a folder never
 // mixes two worlds, even when the run is killed. A dir that is a symbolic
 // link has its target replaced. An old dir must hold nothing but a dump's
-// files (what replacing it deletes). False with the failing path and its
-// reason in error.
+// files (what replacing it deletes), and so must one that another run made
+// meanwhile, which is replaced too. False with the failing path (as under
+// dir, never the hidden folder's) and its reason in error.
 struct dump_failure {
     std::string path;
     std::string reason;
@@ -21,6 +22,8 @@ struct dump_failure {
 [[nodiscard]] bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure& error);
 
 // Why a dump cannot go to dir, checked before a run and again when it is
-// written: the reason, or none. target is set to the folder a dump would
-// take the place of (the end of dir's links).
-[[nodiscard]] const char* raw_dump_refusal(const std::string& dir, std::string& target);
+// written: the reason, or empty. dir must not be a stream, its folder must
+// take new entries, and what stands at dir must be a folder of plain files
+// of a dump's names (and its brains folder of the same). target is set to the
+// folder a dump would take the place of (the end of dir's links).
+[[nodiscard]] std::string raw_dump_refusal(const std::string& dir, std::string& target);

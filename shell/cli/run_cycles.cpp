@@ -35,7 +35,7 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     if (options.frames.frames != 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
-    progress_start(state.bar, options.cycles);
+    progress_start(state.bar, options.cycles, "cycles");
     int status = exit_success;
     for (std::uint64_t cycle = 1; cycle <= options.cycles;) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;

@@ -13,6 +13,7 @@
 #include "shell/cli/run_record.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
+#include "shell/cli/staged_file.h"
 #include "shell/common/file_commands.h"
 
 namespace {
@@ -28,7 +29,7 @@ int write_picture(const std::string& path, const std::uint8_t* pixels, std::uint
         return exit_output_failed;
     }
     file_cause cause;
-    if (file_replace(path, bytes.data(), bytes.size(), &cause)) {
+    if (output_write(path, bytes.data(), bytes.size(), &cause)) {
         report(path, write_failure(cause));
         return exit_output_failed;
     }
@@ -54,7 +55,7 @@ int runner_frames(const runner_options& options, runner_state& state) {
     const frame_run_options& f = options.frames;
     if (f.frames == 0) return exit_success;
     if (int status = record_open(options, state); status != exit_success) return status;
-    progress_start(state.bar, f.frames);
+    progress_start(state.bar, f.frames, "frames");
     int status = exit_success;
     for (std::uint64_t frame = 1; frame <= f.frames; ++frame) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;
@@ -77,6 +78,9 @@ int runner_pictures(const runner_options& options, runner_state&) {
     // Without frames the buffers hold no picture of this world yet: draw it
     // once as it stands, without a cycle.
     if (f.frames == 0) draw_frame(sim_group_get(), weather_flag(options));
-    if (int status = write_picture(f.map_png, screen_buffer(1), map_width); status != exit_success) return status;
-    return write_picture(f.terrain_png, screen_buffer(0), terrain_width);
+    const int statuses[] = {
+        write_picture(f.map_png, screen_buffer(1), map_width),
+        write_picture(f.terrain_png, screen_buffer(0), terrain_width),
+    };
+    return first_failure(statuses);
 }

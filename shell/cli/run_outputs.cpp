@@ -1,5 +1,6 @@
 // The runner's outputs at the end of a run: the .tvl file, the XML export and
-// the raw dumps. Every file replaces its old version only when complete.
+// the raw dumps. Every file replaces its old version only when complete; one
+// that fails leaves the others to be written.
 #include <cerrno>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "shell/cli/raw_dump.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
+#include "shell/cli/staged_file.h"
 #include "shell/common/file_commands.h"
 
 namespace {
@@ -26,7 +28,7 @@ int write_block(const std::string& path, block_writer write) {
         return exit_output_failed;
     }
     file_cause cause;
-    const char* failure = file_replace(path, block, length, &cause);
+    const char* failure = output_write(path, block, length, &cause);
     engine_release(block);
     if (failure) {
         report(path, write_failure(cause));
@@ -35,17 +37,23 @@ int write_block(const std::string& path, block_writer write) {
     return exit_success;
 }
 
+int write_dump(const std::string& dir) {
+    if (dir.empty()) return exit_success;
+    dump_failure error;
+    if (!raw_dump_write(sim_group_get(), dir, error)) {
+        report(error.path, error.reason);
+        return exit_output_failed;
+    }
+    return exit_success;
+}
+
 }  // namespace
 
 int runner_outputs(const runner_options& options, runner_state&) {
-    if (int status = write_block(options.save_path, sim_file_write); status != exit_success) return status;
-    if (int status = write_block(options.xml_path, xml_export); status != exit_success) return status;
-    if (!options.dump_dir.empty()) {
-        dump_failure error;
-        if (!raw_dump_write(sim_group_get(), options.dump_dir, error)) {
-            report(error.path, error.reason);
-            return exit_output_failed;
-        }
-    }
-    return exit_success;
+    const int statuses[] = {
+        write_block(options.save_path, sim_file_write),
+        write_block(options.xml_path, xml_export),
+        write_dump(options.dump_dir),
+    };
+    return first_failure(statuses);
 }

@@ -5,14 +5,17 @@
 
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
+#include "shell/cli/staged_file.h"
 #include "shell/chart/stats_chart.h"
 #include "shell/common/file_commands.h"
 
 namespace {
 
+// The names as the messages show them: a name that is not UTF-8 (a file
+// system's names are any bytes) would fail the text's drawing.
 std::string chart_title(const runner_options& options, const runner_state& state) {
-    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : options.open_path;
-    if (!options.script_path.empty()) world += ", " + options.script_path;
+    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : printable(options.open_path);
+    if (!options.script_path.empty()) world += ", " + printable(options.script_path);
     return "Tarvolen: " + world + ", " + std::to_string(state.cycles_run) + " cycles";
 }
 
@@ -26,7 +29,7 @@ int runner_plot(const runner_options& options, runner_state& state) {
         report(options.plot_path, "cannot draw the chart: " + error);
         return exit_output_failed;
     }
-    if (file_cause cause; file_replace(options.plot_path, bytes.data(), bytes.size(), &cause)) {
+    if (file_cause cause; output_write(options.plot_path, bytes.data(), bytes.size(), &cause)) {
         report(options.plot_path, write_failure(cause));
         return exit_output_failed;
     }

@@ -138,11 +138,17 @@ void record_end(runner_state& state, std::uint64_t step, bool frames, int status
 }
 
 // The trace and the statistics replace their targets: the row of the end
-// first, unless the last row was taken at the end.
+// first, unless the last row was taken at the end. One that fails leaves
+// the other to be written.
 int runner_records(const runner_options& options, runner_state& state) {
     if (!state.ran) return exit_success;
-    if (rows_wanted(options) && state.cycles_run != state.last_row)
-        if (int status = take_row(options, state); status != exit_success) return status;
-    if (int status = commit_staged(state.trace, options.trace_path); status != exit_success) return status;
-    return commit_staged(state.stats, options.stats_path);
+    int last_row = exit_success;
+    if (rows_wanted(options) && state.cycles_run != state.last_row) last_row = take_row(options, state);
+    if (last_row != exit_success) staged_abandon(state.stats);  // without its last row it is not the run's
+    const int statuses[] = {
+        last_row,
+        commit_staged(state.trace, options.trace_path),
+        commit_staged(state.stats, options.stats_path),
+    };
+    return first_failure(statuses);
 }

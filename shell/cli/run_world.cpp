@@ -1,6 +1,5 @@
 // The runner's steps that set up the world: the first start, reading a .tvl
 // file into it, loading a being script.
-#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -30,9 +29,9 @@ std::uint8_t* world_init(std::uint8_t mode, std::uint32_t seed) { return interfa
 
 // Reads a whole file; false after reporting why it could not be read.
 bool read_input(const std::string& path, std::string& bytes) {
-    errno = 0;
-    if (const char* failure = file_read_whole(path, bytes)) {
-        report(path, "cannot read the file: " + failure_text(failure, errno));
+    file_cause cause;
+    if (const char* failure = file_read_whole(path, bytes, &cause)) {
+        report(path, read_failure(failure, cause));
         return false;
     }
     return true;
@@ -47,6 +46,12 @@ int runner_start(const runner_options& options, runner_state& state) {
         report("world", "not enough memory for the simulation");
         return exit_no_memory;
     }
+    // A smaller arena holds fewer beings, so the same seed makes another world.
+    if (arena_size() < arena_full_size)
+        report("world", "not enough memory for the full arena of " + std::to_string(arena_full_size) +
+                            " bytes; the smaller one of " + std::to_string(arena_size()) + " bytes holds fewer apes (at most " +
+                            std::to_string(sim_group_get().max_beings) +
+                            "), so this world differs from the same seed's elsewhere");
     return exit_success;
 }
 

@@ -3,12 +3,14 @@
 #include "shell/cli/runner.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "script/script_host.h"
 #include "shell/cli/interrupt.h"
+#include "shell/cli/report.h"
 
 namespace {
 
@@ -18,11 +20,22 @@ using runner_step = int (*)(const runner_options&, runner_state&);
 // world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
 // One of the cycles and the frames runs (--frames excludes --cycles).
-constexpr runner_step runner_steps[] = {
-    runner_check_paths,
-    runner_start,   runner_open,    runner_load_script, runner_select,   runner_cycles,
-    runner_frames,  runner_records, runner_outputs,     runner_pictures, runner_plot,
+constexpr runner_step run_steps[] = {
+    runner_check_paths, runner_start, runner_open, runner_load_script, runner_select, runner_cycles, runner_frames,
 };
+
+// Each output is written whatever became of the others: one that cannot be
+// written costs no other.
+constexpr runner_step output_steps[] = {runner_records, runner_outputs, runner_pictures, runner_plot};
+
+// An interrupt that came after the cycles, while the outputs were written:
+// the run ends with its status all the same.
+void note_late_interrupt(runner_state& state) {
+    if (state.stopped_by != 0 || interrupt_signal() == 0) return;
+    state.stopped_by = interrupt_signal();
+    std::fprintf(stderr, "tarvolen-cli: stopped by %s while the outputs were written\n",
+                 interrupt_name(state.stopped_by));
+}
 
 // A run that wrote every output still tells how it went: stopped by an
 // interrupt, or with a script that failed on the way.
@@ -43,15 +56,22 @@ int runner_run(const runner_options& options) {
     // fails (a name, a message, a library's buffer) ends the run as they do,
     // with the temporary files of unfinished outputs removed below.
     try {
-        for (runner_step step : runner_steps) {
+        for (runner_step step : run_steps) {
             status = step(options, state);
             if (status != exit_success) break;
+        }
+        if (status == exit_success) {
+            for (runner_step step : output_steps)
+                if (const int written = step(options, state); status == exit_success) status = written;
         }
     } catch (const std::bad_alloc&) {
         std::fputs("tarvolen-cli: not enough memory to go on; the outputs not yet written are not written\n", stderr);
         status = exit_no_memory;
+    } catch (const std::exception& e) {
+        report_fault(e.what());  // a fault of the runner, yet no temporary file stays
+        status = exit_fault;
     }
-    if (status == exit_success) status = ending_status(state);
+    if (state.ran) note_late_interrupt(state);
     if (state.ran) runner_summary(options, state);
     staged_abandon(state.trace);  // files not committed by a finished run are dropped
     staged_abandon(state.stats);
@@ -59,5 +79,8 @@ int runner_run(const runner_options& options) {
     loaded_script = nullptr;
     arena_release();
     interrupt_unwatch();
+    // One that came after the last look, before the handlers went.
+    if (state.ran) note_late_interrupt(state);
+    if (status == exit_success) status = ending_status(state);
     return status;
 }

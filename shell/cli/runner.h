@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,18 @@ inline constexpr int exit_refused_input = 1;  // unreadable or refused file, a s
 inline constexpr int exit_output_failed = 2;  // an output could not be written
 inline constexpr int exit_no_memory = 3;      // no arena could be made
 inline constexpr int exit_script_failed = 4;  // the script failed during the run; the run went on
+inline constexpr int exit_usage = 64;         // a wrong option or value (sysexits' EX_USAGE); nothing ran
+inline constexpr int exit_fault = 70;         // an exception no step expected (EX_SOFTWARE): a bug
 // An interrupted run ends with interrupt_status of its signal (shell/cli/interrupt.h).
+
+// The status of outputs written one after the other, each whatever the
+// others did: the first that is not exit_success.
+template <std::size_t n>
+[[nodiscard]] int first_failure(const int (&statuses)[n]) {
+    for (const int status : statuses)
+        if (status != exit_success) return status;
+    return exit_success;
+}
 
 // What the steps hand on to each other.
 struct runner_state {
@@ -46,13 +58,15 @@ struct runner_state {
     int stopped_by = 0;                // the interrupt's signal, 0 for none
 };
 
-// Runs every step in order and stops at the first that fails; a script that
-// fails during the run and an interrupt do not stop it before the outputs.
-// Returns the exit status. Leaves no arena and no loaded script behind.
+// Runs every step in order and stops at the first that fails before the
+// outputs; a script that fails during the run and an interrupt do not stop it
+// before them. Every output step runs, whatever another wrote. Returns the
+// exit status. Leaves no arena and no loaded script behind.
 int runner_run(const runner_options& options);
 
 // The steps. Each returns exit_success or the status to exit with, having
-// reported its failure on stderr.
+// reported its failure on stderr. The output steps (records, outputs,
+// pictures, plot) write each of their outputs whatever another did.
 int runner_check_paths(const runner_options& options, runner_state& state);  // no output destroys a file of the run
 int runner_start(const runner_options& options, runner_state& state);        // mode 2
 int runner_open(const runner_options& options, runner_state& state);         // --open, mode 0

@@ -1,52 +1,108 @@
-// The runner's options, declared to the CLI11 parser.
+// The runner's options, declared to the CLI11 parser, and the parse that
+// turns a wrong option or value into the usage status.
 #include "shell/cli/runner_options.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <limits>
 
 #include "core/worker_pool.h"
 #include "shell/cli/decimal_option.h"
+#include "shell/cli/file_option.h"
+#include "shell/cli/help_format.h"
+#include "shell/cli/report.h"
+#include "shell/cli/runner.h"
+
+namespace {
+
+// The exit statuses, the help's last lines: the status, then its meaning
+// from status_column on.
+constexpr std::size_t status_column = 17;
+struct status_note {
+    const char* status;
+    const char* meaning;
+};
+constexpr status_note status_notes[] = {
+    {"0", "the run went to its end and wrote every output"},
+    {"1", "an input was refused: a file that cannot be read or is refused, a script that does not compile"},
+    {"2", "an output could not be written"},
+    {"3", "not enough memory"},
+    {"4", "the script failed during the run: the beings went on with their built-in behaviour and every "
+          "output was written"},
+    {"64", "a wrong option or value: nothing was run"},
+    {"70", "a fault of the runner itself (a bug to report): the run ended where it stood"},
+    {"129, 130, 143", "stopped by SIGHUP, SIGINT (Ctrl-C), SIGTERM: every output was written as the world then "
+                      "stood; a second signal ends the run at once with its own status, and outputs not yet "
+                      "complete are not written"},
+};
+
+std::string status_footer() {
+    std::string text = "Exit status:";
+    for (const status_note& note : status_notes) {
+        std::string lead = std::string("  ") + note.status;
+        lead.resize(status_column, ' ');
+        text += "\n" + lead + help_wrap(note.meaning, help_width, status_column);
+    }
+    return text;
+}
+
+}  // namespace
 
 void runner_options_add(CLI::App& app, runner_options& options) {
-    app.add_option("--seed", options.seed, "First start (mode 2) with this 32-bit seed; without it, a seed from the clock")
+    help_format_use(app);
+    app.set_help_flag("-h,--help", "Print this help and end");
+    app.add_option("--seed", options.seed,
+                   "Make the world of this seed, 0 to 4294967295; without it, a seed from the clock, which the "
+                   "runner prints")
         ->type_name("N")
         ->check(decimal_up_to(std::numeric_limits<std::uint32_t>::max()));
-    app.add_option("--open", options.open_path, "Read a .tvl file after the first start and rebuild the world from it")
-        ->type_name("FILE");
-    app.add_option("--script", options.script_path, "Load a being script")->type_name("FILE");
-    app.add_option("--cycles", options.cycles, "Run N simulation cycles (default 0)")
+    add_file_option(app, "--open", options.open_path, "FILE",
+                    "Read a .tvl world after the first start; the island, the weather and the brains are rebuilt "
+                    "around it");
+    add_file_option(app, "--script", options.script_path, "FILE", "Load a being script");
+    CLI::Option* cycles =
+        app.add_option("--cycles", options.cycles, "Run N simulation cycles, one minute each (default 0)")
         ->type_name("N")
         ->check(decimal_up_to(std::numeric_limits<std::uint64_t>::max()));
-    app.add_option("--save", options.save_path, "Write the .tvl file at the end")->type_name("FILE");
-    app.add_option("--xml", options.xml_path, "Write the XML export at the end")->type_name("FILE");
-    app.add_option("--dump-raw", options.dump_dir,
-                   "Write topography.bin, weather.bin and brains/NNN.bin into DIR at the end")
-        ->type_name("DIR");
-    app.add_option("--trace", options.trace_path, "Write one line 'cycle beings digest' after every cycle")
-        ->type_name("FILE");
+    add_file_option(app, "--save", options.save_path, "FILE", "Write the world as a .tvl file at the end");
+    add_file_option(app, "--xml", options.xml_path, "FILE", "Write the world's XML export at the end");
+    add_file_option(app, "--dump-raw", options.dump_dir, "DIR",
+                    "Write topography.bin, weather.bin and brains/NNN.bin into DIR at the end");
+    CLI::Option* trace =
+        add_file_option(app, "--trace", options.trace_path, "FILE",
+                        "After every cycle write a line: the cycle, the living beings and a digest of them");
     app.add_option("--threads", options.threads,
-                   "Threads sharing each cycle's work (default 0: one per core); the world is the same on any number")
+                   "Threads sharing each cycle's work, 1 to 64, or 0 (the default) for one per core; the world is "
+                   "the same on any number")
         ->type_name("N")
         ->check(decimal_up_to(pool_max_threads));
-    app.add_option("--stats", options.stats_path,
-                   "Write a statistics row (population, births and deaths, activity, energy, age, speed, "
-                   "genetic words) as CSV at the start, every N cycles and at the end")
-        ->type_name("FILE.csv");
-    app.add_option("--every", options.every, "Cycles between two statistics rows (default 60)")
+    add_file_option(app, "--stats", options.stats_path, "FILE.csv",
+                    "Write statistics rows as CSV (population, births and deaths, activity, energy, age, speed, "
+                    "genetic words): at the start, every --every cycles and at the end");
+    app.add_option("--every", options.every, "Cycles between two statistics rows, 1 or more (default 60)")
         ->type_name("N")
         ->check(signed_decimal(1, std::numeric_limits<std::int64_t>::max()));
-    app.add_option("--plot", options.plot_path,
-                   "Draw the statistics (population, births and deaths per day, mean energy) against the "
-                   "days as a PNG chart")
-        ->type_name("FILE.png");
+    add_file_option(app, "--plot", options.plot_path, "FILE.png",
+                    "Draw the statistics as a PNG chart at the end: the population, the births and deaths per "
+                    "day and the mean energy, against the day");
     app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
-    frame_options_add(app, options.frames);
-    app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION);
-    app.footer(
-        "Exit status: 0 done; 1 an input refused (a file that cannot be read or is refused, a script that does "
-        "not compile); 2 an output could not be written; 3 not enough memory for the world; 4 the script failed "
-        "during the run (the beings went on with their built-in behaviour and every output was written); 129, "
-        "130, 143 stopped by SIGHUP, SIGINT, SIGTERM (every output written as the world then stood). A wrong "
-        "option gives the parser's status.");
+    frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
+    app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION, "Print the version and end");
+    app.footer(status_footer());
+}
+
+int runner_options_parse(int argc, const char* const* argv, runner_options& options) {
+    CLI::App app{"Runs a Tarvolen world without a display.", "tarvolen-cli"};
+    runner_options_add(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with status 0.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        std::fprintf(stderr, "tarvolen-cli: %s\nRun 'tarvolen-cli --help' for the options.\n",
+                     printable(e.what()).c_str());
+        return exit_usage;
+    }
+    return options_parsed;
 }

@@ -15,7 +15,7 @@ class App;
 
 struct runner_options {
     std::optional<std::uint32_t> seed;  // first start with this seed; none: from the clock
-    std::string open_path;              // a .tvl file read after the first start (mode 0 rebuild)
+    std::string open_path;              // a .tvl file read after the first start, the world rebuilt around it
     std::string script_path;            // a being script to load
     std::uint64_t cycles = 0;           // simulation cycles to run
     std::string save_path;              // the .tvl file written at the end
@@ -30,5 +30,16 @@ struct runner_options {
     frame_run_options frames;           // interface frames, selection and pictures
 };
 
-// Declares every option on app, bound to the fields of options.
+// Declares every option on app, bound to the fields of options, with the
+// help's layout and its list of exit statuses.
 void runner_options_add(CLI::App& app, runner_options& options);
+
+// runner_options_parse's result for a command line that makes a run.
+inline constexpr int options_parsed = -1;
+
+// Parses the command line into options: options_parsed when the run is to
+// go on; otherwise the status to end with, having printed what was asked
+// (0 after --help or --version) or what was wrong (the usage status, 64,
+// for an unknown option, a wrong or missing value, an empty file name, or
+// options that exclude each other). May throw std::bad_alloc.
+[[nodiscard]] int runner_options_parse(int argc, const char* const* argv, runner_options& options);

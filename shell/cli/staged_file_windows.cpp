@@ -1,6 +1,7 @@
 // Output files that replace their target only when complete, on Windows:
 // the stream writes to a temporary file beside the target (wide names), which
 // is flushed to disk and renamed over the target in one step on commit.
+// Windows names no stream of the program as a path: every output is a file.
 #include "shell/cli/staged_file.h"
 
 #include <fcntl.h>
@@ -10,9 +11,41 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shell/common/file_access.h"
 #include "shell/common/temp_files.h"
 #include "shell/common/windows_files.h"
 #include "shell/common/windows_text.h"
+
+int output_stream(const std::string&, bool& foreign) {
+    foreign = false;
+    return -1;
+}
+
+std::string folder_refusal(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesW(wide_text(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno_from_windows(GetLastError());
+        return std::strerror(errno);
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::strerror(ENOTDIR);
+    // A file made and removed at once says what attributes alone cannot: a
+    // folder whose permissions take no new files, a read-only medium.
+    std::wstring probe;
+    const HANDLE handle = windows_temp_beside(folder + "\\probe", probe);
+    if (handle == INVALID_HANDLE_VALUE) return std::strerror(errno);
+    CloseHandle(handle);
+    DeleteFileW(probe.c_str());
+    return {};
+}
+
+std::string output_refusal(const std::string& path) {
+    if (!windows_replaceable(wide_text(path))) return "Not a plain file";
+    return folder_refusal(file_folder_of(path));
+}
+
+const char* output_write(const std::string& path, const std::uint8_t* bytes, std::size_t length, file_cause* cause) {
+    return file_replace(path, bytes, length, cause);
+}
 
 bool staged_open(staged_file& file, const std::string& path, std::string& error) {
     staged_abandon(file);

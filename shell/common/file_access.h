@@ -94,6 +94,10 @@ struct file_replacement {
 };
 [[nodiscard]] bool file_replacement_for(const std::string& path, file_replacement& out);
 
+// Writes all bytes to fd, going on after short writes and interruptions.
+// False with errno set when a write fails.
+[[nodiscard]] bool file_write_all(int fd, const std::uint8_t* bytes, std::size_t length) noexcept;
+
 // Exchanges the two folders a and b in one step (renameat2 RENAME_EXCHANGE).
 // Returns 0, or the errno value (EINVAL or ENOSYS where the file system or
 // the kernel cannot exchange).

@@ -18,8 +18,15 @@
 
 namespace {
 
-// Writes all bytes, going on after short writes and interruptions.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool file_write_all(int fd, const std::uint8_t* bytes, std::size_t length) noexcept {
     while (length > 0) {
         const ssize_t n = ::write(fd, bytes, length);
         if (n < 0 && errno == EINTR) continue;
@@ -29,14 +36,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
     }
     return true;
 }
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
 
 bool file_replacement_for(const std::string& path, file_replacement& out) {
     out.error = 0;
@@ -142,7 +141,7 @@ const char* file_replace(const std::string& path, const std::uint8_t* bytes, std
         noted = temp_file_note(name.data());  // removed should a signal end the program
     }
     int error = 0;
-    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !write_all(fd, bytes, length) || ::fsync(fd) != 0)
+    if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0 || !file_write_all(fd, bytes, length) || ::fsync(fd) != 0)
         error = errno ? errno : EIO;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(name.data(), target.c_str()) != 0) error = errno;

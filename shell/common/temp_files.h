@@ -1,7 +1,8 @@
 // The temporary files that exist at this moment, each written beside the file
 // it will replace, noted so that a program ended by a signal can remove them
 // from its handler: the table is fixed, noting and forgetting never allocate,
-// and reading it takes only lock-free atomic loads.
+// and reading it takes only lock-free atomic loads. A temporary folder (a
+// dump being made) is noted the same way, and removed with what it holds.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,9 @@ inline constexpr std::size_t temp_file_name_max = 4096;  // bytes of a name, its
 // when the table is full or the name too long (the file is then simply not
 // removed by a signal).
 int temp_file_note(const char* name) noexcept;
+
+// Notes the temporary folder `name`, as temp_file_note does a file.
+int temp_folder_note(const char* name) noexcept;
 
 // Forgets slot (-1 is none).
 void temp_file_forget(int slot) noexcept;
@@ -40,6 +44,8 @@ private:
 #endif
 };
 
-// Calls remove(name) for every file noted now. Safe in a signal handler when
-// remove is: it reads the table through atomic loads alone.
-void temp_files_each(void (*remove)(const char* name)) noexcept;
+// Calls remove_file(name) for every file noted now, then remove_folder(name)
+// for every folder (so the files being written in a folder go first). Safe in
+// a signal handler when the two are: it reads the table through atomic loads
+// alone.
+void temp_files_each(void (*remove_file)(const char* name), void (*remove_folder)(const char* name)) noexcept;

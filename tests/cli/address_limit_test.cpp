@@ -121,3 +121,38 @@ TEST_F(AddressLimit, TooLittleForTheOutputsEndsInAStatusAndLeavesNoTemporaryFile
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path().filename() << " under " << limit / 1024 << " KiB";
     }
 }
+
+// Under a limit that leaves room for a smaller arena only, the run goes on
+// with fewer beings than the same seed has elsewhere, and says so; with room
+// for the whole arena it says nothing of the kind.
+TEST_F(AddressLimit, ASmallerArenaIsTold) {
+    const auto notice = [&](rlim_t limit) {
+        const fs::path told = dir / "told.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit bound{limit, limit};
+            ::setrlimit(RLIMIT_AS, &bound);
+            const int errors = ::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errors, 2);
+            ::execl(TARVOLEN_CLI, TARVOLEN_CLI, "--seed", "1", "--threads", "1", "--quiet", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(told));
+    };
+    // The least limit, to a mebibyte, under which a world is made at all.
+    rlim_t low = 1, high = 4096;
+    while (high - low > 1) {
+        const rlim_t middle = (low + high) / 2;
+        (notice(middle * mebibyte).first == 0 ? high : low) = middle;
+    }
+    const auto [status, told] = notice(high * mebibyte);
+    ASSERT_EQ(status, 0) << told;
+    EXPECT_NE(told.find("tarvolen-cli: world: not enough memory for the full arena of 10485760 bytes; the smaller "
+                        "one of "),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("so this world differs from the same seed's elsewhere\n"), std::string::npos) << told;
+    EXPECT_EQ(notice(RLIM_INFINITY).second, "");
+}

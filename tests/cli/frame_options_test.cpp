@@ -117,39 +117,38 @@ TEST_F(FrameOptions, PicturesWithoutFramesShowTheWorldAsItStands) {
 TEST_F(FrameOptions, RefusedOptions) {
     const struct {
         const char* arguments;
-        int status;  // -2: any failing status
+        int status;
         const char* message;
     } cases[] = {
         {"--seed 1 --select 99", 1, "tarvolen-cli: --select: no living being 99"},
-        {"--seed 1 --select -2", 1, "no living being -2"},
-        {"--seed 1 --frames 2 --cycles 2", -2, "excludes"},
-        {"--seed 1 --frames 2 --trace t.txt", -2, "excludes"},
-        {"--seed 1 --paused", -2, "requires --frames"},
-        {"--seed 1 --weather 2", -2, "from 0 to 1"},
-        {"--seed 1 --weather +1", -2, "from 0 to 1"},
+        {"--seed 1 --select -1", 0, ""},
+        {"--seed 1 --frames 2 --cycles 2", 64, "excludes"},
+        {"--seed 1 --frames 2 --trace t.txt", 64, "excludes"},
+        {"--seed 1 --paused", 64, "requires --frames"},
+        {"--seed 1 --weather 2", 64, "from 0 to 1"},
+        {"--seed 1 --weather +1", 64, "from 0 to 1"},
         // Counts and slots are decimal digits within range: no sign (but
-        // -1 for no selection), no base prefix, nothing that wraps.
-        {"--seed 1 --frames -1", -2, "from 0 to 18446744073709551615"},
-        {"--seed 1 --frames -1 --paused", -2, "from 0 to 18446744073709551615"},
-        {"--seed 1 --frames +3", -2, "not '+3'"},
-        {"--seed 1 --frames 0x2", -2, "not '0x2'"},
-        {"--seed 1 --frames 18446744073709551616", -2, "not '18446744073709551616'"},
-        {"--seed 1 --select 0x1", -2, "not '0x1'"},
-        {"--seed 1 --select +1", -2, "not '+1'"},
-        {"--seed 1 --select 1e1", -2, "not '1e1'"},
-        {"--seed 1 --select 2147483648", -2, "not '2147483648'"},
-        {"--seed 1 --select -", -2, "not '-'"},
-        {"--seed 1 --select -2147483649", -2, "not '-2147483649'"},
-        {"--seed 1 --select -2147483648", 1, "no living being -2147483648"},
+        // -1 for no selection), no base prefix, nothing that wraps; a wrong
+        // value is the usage status.
+        {"--seed 1 --frames -1", 64, "from 0 to 18446744073709551615"},
+        {"--seed 1 --frames -1 --paused", 64, "from 0 to 18446744073709551615"},
+        {"--seed 1 --frames +3", 64, "not '+3'"},
+        {"--seed 1 --frames 0x2", 64, "not '0x2'"},
+        {"--seed 1 --frames 18446744073709551616", 64, "not '18446744073709551616'"},
+        {"--seed 1 --select 0x1", 64, "not '0x1'"},
+        {"--seed 1 --select +1", 64, "not '+1'"},
+        {"--seed 1 --select 1e1", 64, "not '1e1'"},
+        {"--seed 1 --select 2147483648", 64, "not '2147483648'"},
+        {"--seed 1 --select -", 64, "not '-'"},
+        {"--seed 1 --select -2147483649", 64, "not '-2147483649'"},
+        {"--seed 1 --select -2", 64, "--select: a whole number from -1 to 2147483647 is needed, not '-2'"},
+        {"--seed 1 --select -2147483648", 64, "not '-2147483648'"},
         {"--seed 1 --frames 1 --map-png no/such/map.png", 2, "no/such/map.png: cannot write the file"},
         {"--seed 1 --terrain-png no/such/t.png", 2, "no/such/t.png: cannot write the file"},
     };
     for (const auto& c : cases) {
         const int status = run(c.arguments);
-        if (c.status == -2)
-            EXPECT_GT(status, 0) << c.arguments;
-        else
-            EXPECT_EQ(status, c.status) << c.arguments;
+        EXPECT_EQ(status, c.status) << c.arguments;
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.arguments << "\n" << errors;
     }
     EXPECT_FALSE(fs::exists(dir / "t.txt"));

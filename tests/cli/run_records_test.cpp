@@ -144,9 +144,9 @@ TEST_F(Runner, VersionHelpAndStatisticsOptions) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string("tarvolen-cli ") + TARVOLEN_VERSION + "\n");
     const run_result help = run("--help");
-    for (const char* text : {"--stats", "--every", "--plot", "--quiet", "--version", "4 the script failed", "130"})
+    for (const char* text : {"--stats", "--every", "--plot", "--quiet", "--version", "the script failed", "130"})
         EXPECT_NE(help.output.find(text), std::string::npos) << text;
-    EXPECT_GT(run("--seed 1 --every 0 --stats s.csv").status, 0);
+    EXPECT_EQ(run("--seed 1 --every 0 --stats s.csv").status, 64);
     EXPECT_EQ(run("--seed 1 --cycles 3 --stats no/such/s.csv").status, 2);
     // Frames advance the world as cycles do.
     ASSERT_EQ(run("--seed 1 --frames 25 --every 10 --stats f.csv --quiet").status, 0);
@@ -186,13 +186,7 @@ bool wait_for_cycles(Runner& runner) {
 const char* const long_run = "--seed 3 --cycles 100000000 --trace t.txt --stats s.csv --every 10 --save w.tvl --xml w.xml --plot p.png";
 
 TEST_F(Runner, InterruptedRunWritesEveryOutput) {
-    struct signal_case {
-        int signal;
-        const char* name;
-        int status;
-    };
-    const signal_case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
-    for (const auto& c : cases) {
+    for (const auto& c : interrupt_signals) {
         for (const auto& name : names()) fs::remove(dir / name);
         const pid_t pid = start(long_run);
         ASSERT_TRUE(wait_for_cycles(*this));
@@ -267,6 +261,18 @@ TEST_F(Runner, ChartIsAPictureOfTheRun) {
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(word(16), std::uint32_t(chart_width));
     EXPECT_EQ(word(20), std::uint32_t(chart_height));
+}
+
+// Names of a world and a script that are no UTF-8 (a file system's names are
+// any bytes) go into the chart's title escaped, as in the messages.
+TEST_F(Runner, ChartOfFilesWhoseNamesAreNoText) {
+    if (!chart_available()) GTEST_SKIP() << "built without cairo";
+    put(dir / "welt-\xe4.tvl", crowded_world(*this));
+    put(dir / "gras-\xff.tvs", "function(being){speed=3;}");
+    const run_result r = run("--open \"$(printf 'welt-\\344.tvl')\" --script \"$(printf 'gras-\\377.tvs')\" "
+                             "--cycles 120 --plot p.png --quiet");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(contents(dir / "p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 stats_row row_at(std::uint64_t cycle, std::uint64_t births, std::uint64_t deaths) {

@@ -85,7 +85,8 @@ TEST_F(Runner, LinksThatDangleOrLoop) {
     for (const char* option : {"--save", "--xml", "--trace", "--map-png"}) {
         const run_result r = run("--seed 3 " + std::string(option) + " a");
         EXPECT_EQ(r.status, 2) << option;
-        EXPECT_NE(r.errors.find("tarvolen-cli: a: cannot write the file: Too many levels of symbolic links\n"),
+        EXPECT_NE(r.errors.find("tarvolen-cli: a: cannot write the file: Too many levels of symbolic links; nothing "
+                                "was run\n"),
                   std::string::npos)
             << option << "\n" << r.errors;
     }
@@ -103,7 +104,10 @@ TEST_F(Runner, DumpIsReplacedWholeOrNotAtAll) {
     // weather (128 KiB) is not.
     const run_result cut = run("--seed 5 --cycles 2 --dump-raw dump", ".", "trap '' XFSZ; prlimit --fsize=98304");
     EXPECT_EQ(cut.status, 2);
-    EXPECT_NE(cut.errors.find("cannot write the file: File too large"), std::string::npos) << cut.errors;
+    // Named as the user's folder holds it, never under the hidden one's name.
+    EXPECT_NE(cut.errors.find("tarvolen-cli: dump/weather.bin: cannot write the file: File too large\n"),
+              std::string::npos)
+        << cut.errors;
     EXPECT_TRUE(tree("dump") == first);
     EXPECT_EQ(names(), (std::vector<std::string>{"dump"}));
 
@@ -136,7 +140,8 @@ TEST_F(Runner, WriteFailuresGiveTheirReason) {
     for (const char* option : {"--save", "--xml", "--trace", "--map-png", "--terrain-png"}) {
         const run_result r = run("--seed 7 " + std::string(option) + " pipe");
         EXPECT_EQ(r.status, 2) << option;
-        EXPECT_NE(r.errors.find("tarvolen-cli: pipe: cannot write the file: Not a plain file\n"), std::string::npos)
+        EXPECT_NE(r.errors.find("tarvolen-cli: pipe: cannot write the file: Not a plain file; nothing was run\n"),
+                  std::string::npos)
             << option << "\n" << r.errors;
     }
 }
@@ -145,7 +150,8 @@ TEST_F(Runner, WriteFailuresGiveTheirReason) {
 TEST_F(Runner, FileNamesAreEscapedInMessages) {
     const run_result r = run("--seed 8 --save \"$(printf 'no\\nsuch\\033[1m\\\\/w.tvl')\"");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.errors.find("tarvolen-cli: no\\nsuch\\x1b[1m\\\\/w.tvl: cannot write the file: No such file or directory\n"),
+    EXPECT_NE(r.errors.find("tarvolen-cli: no\\nsuch\\x1b[1m\\\\/w.tvl: cannot write the file: No such file or "
+                            "directory; nothing was run\n"),
               std::string::npos)
         << r.errors;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,15 @@ inline std::string contents(const fs::path& path) {
 }
 
 inline void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The signals that stop a run, with their names in its messages and the
+// statuses it then ends with.
+struct signal_case {
+    int signal;
+    const char* name;
+    int status;
+};
+inline constexpr signal_case interrupt_signals[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
 
 struct run_result {
     int status;
@@ -64,26 +74,39 @@ public:
     // Starts the program in dir with the arguments (split at blanks) without
     // waiting for it; finish() waits and collects what it printed.
     pid_t start(const std::string& arguments) {
+        const int out_fd = ::open((dir / "stdout.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err_fd = ::open((dir / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = spawn(arguments, out_fd, err_fd);
+        ::close(out_fd);
+        ::close(err_fd);
+        return pid;
+    }
+
+    // Starts the program in dir with the arguments (split at blanks), the
+    // descriptors given as its stdout, stderr and descriptor 3 (-1: none),
+    // stdin from /dev/null, and the signals in `ignored` ignored as it starts.
+    pid_t spawn(const std::string& arguments, int out_fd, int err_fd, int fd3 = -1,
+                const std::vector<int>& ignored = {}) {
         std::vector<std::string> words{TARVOLEN_CLI};
         std::istringstream split(arguments);
         for (std::string word; split >> word;) words.push_back(word);
-        const std::string out = (dir / "stdout.log").string(), err = (dir / "stderr.log").string();
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         // Only calls that are safe after fork in a process with threads.
-        const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 || ::dup2(in_fd, 0) < 0)
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int signal : ignored) ::signal(signal, SIG_IGN);
+            if (::chdir(dir.c_str()) != 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 || ::dup2(in_fd, 0) < 0 ||
+                (fd3 >= 0 && (fd3 == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(fd3, 3)) < 0))
                 ::_exit(127);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        ::close(out_fd);
-        ::close(err_fd);
         ::close(in_fd);
         return pid;
     }
@@ -117,6 +140,7 @@ public:
 }  // namespace runner_test
 
 using runner_test::contents;
+using runner_test::interrupt_signals;
 using runner_test::put;
 using runner_test::Runner;
 using runner_test::run_result;

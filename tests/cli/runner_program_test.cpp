@@ -1,6 +1,8 @@
 // The runner program as a user runs it: exit statuses and messages, refused
 // input leaving old outputs alone, byte-identical outputs for the same
 // options, and a world saved, opened and saved again.
+#include <sys/stat.h>
+
 #include "cli/runner_fixture.h"
 
 TEST_F(Runner, ExitStatusesAndMessages) {
@@ -11,25 +13,51 @@ TEST_F(Runner, ExitStatusesAndMessages) {
         for (int i = 0; i < 200; ++i) text += "bng{};";
         return text;
     }());
+    ASSERT_EQ(::mkfifo((dir / "pipe.tvl").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.tvl");
     struct status_case {
         const char* arguments;
-        int status;              // -2: any failing status
-        std::vector<std::string> lines;  // lines stderr must hold
+        int status;
+        std::vector<std::string> lines;  // lines stdout or stderr must hold
     };
     const status_case cases[] = {
         {"--help", 0, {"--seed", "--open", "--script", "--cycles", "--save", "--xml", "--dump-raw", "--trace", "--threads"}},
         {"--seed 1 --cycles 3", 0, {}},
-        {"--cycles x", -2, {}},
-        {"--seed 4294967296", -2, {}},
-        {"--seed -1", -2, {}},
-        {"--cycles -1", -2, {}},
-        {"--cycles 18446744073709551616", -2, {}},
+        // A wrong option or value: the usage status and the parser's reason.
+        {"--cycles x", 64, {"tarvolen-cli: --cycles: a whole number from 0 to 18446744073709551615 is needed, not 'x'\n"}},
+        {"--seed 4294967296", 64, {"--seed: a whole number from 0 to 4294967295"}},
+        {"--seed -1", 64, {"not '-1'"}},
+        {"--cycles -1", 64, {"not '-1'"}},
+        {"--cycles 18446744073709551616", 64, {"not '18446744073709551616'"}},
         {"--seed 1 --cycles 2 --threads 3", 0, {}},
-        {"--threads 65", -2, {}},
-        {"--threads -2", -2, {}},
-        {"--seed 1 unexpected", -2, {}},
-        {"--frobnicate", -2, {}},
+        {"--threads 65", 64, {"--threads: a whole number from 0 to 64"}},
+        {"--threads -2", 64, {"not '-2'"}},
+        {"--seed 1 unexpected", 64, {"unexpected"}},
+        {"--frobnicate", 64, {"--frobnicate\nRun 'tarvolen-cli --help' for the options.\n"}},
+        {"--seed", 64, {"--seed"}},
+        {"--seed 1 --cycles 2 --cycles 3", 64, {"--cycles"}},
+        // An argument is shown escaped, as file names are.
+        {"--seed 1 \"$(printf 'unex\\npected\\033[1m')\"", 64, {"unex\\npected\\x1b[1m\n"}},
+        // An empty file name (an unset variable in a script) is a wrong value.
+        {"--open ''", 64, {"tarvolen-cli: --open: a name is needed, not an empty one\n"}},
+        {"--seed 1 --script ''", 64, {"--script: a name is needed"}},
+        {"--seed 1 --save ''", 64, {"--save: a name is needed"}},
+        {"--seed 1 --xml ''", 64, {"--xml: a name is needed"}},
+        {"--seed 1 --dump-raw ''", 64, {"--dump-raw: a name is needed"}},
+        {"--seed 1 --trace ''", 64, {"--trace: a name is needed"}},
+        {"--seed 1 --stats ''", 64, {"--stats: a name is needed"}},
+        {"--seed 1 --plot ''", 64, {"--plot: a name is needed"}},
+        {"--seed 1 --map-png ''", 64, {"--map-png: a name is needed"}},
+        {"--seed 1 --terrain-png ''", 64, {"--terrain-png: a name is needed"}},
+        {"--seed 1 --save=", 64, {"--save"}},
+        // An input that cannot be read says why.
         {"--seed 1 --open missing.tvl", 1, {"tarvolen-cli: missing.tvl: cannot read the file"}},
+        {"--seed 1 --open folder.tvl", 1,
+         {"tarvolen-cli: folder.tvl: cannot read the file: Unable to read from file (Is a directory)\n"}},
+        {"--seed 1 --open pipe.tvl", 1,
+         {"tarvolen-cli: pipe.tvl: cannot read the file: Unable to read from file (Not a plain file (a pipe, a "
+          "device or a socket))\n"}},
+        {"--seed 1 --script /dev/zero", 1, {"/dev/zero: cannot read the file: Unable to read from file (Not a plain"}},
         {"--seed 1 --open bad.tvl", 1, {"tarvolen-cli: bad.tvl: File processing failed\n  Wrong start in file\n"}},
         {"--seed 1 --open land_first.tvl", 1, {"tarvolen-cli: land_first.tvl: File processing failed\n"}},
         {"--seed 1 --open too_many.tvl", 1, {"too_many.tvl: File processing failed\n  Too many apes for memory\n"}},
@@ -40,12 +68,13 @@ TEST_F(Runner, ExitStatusesAndMessages) {
     };
     for (const auto& c : cases) {
         const run_result r = run(c.arguments);
-        if (c.status == -2)
-            EXPECT_GT(r.status, 0) << c.arguments;
-        else
-            EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.errors;
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.errors;
         const std::string both = r.output + r.errors;
         for (const auto& line : c.lines) EXPECT_NE(both.find(line), std::string::npos) << c.arguments << "\n" << both;
+        // A wrong option runs nothing: no world, no summary.
+        if (c.status == 64) {
+            EXPECT_EQ(r.errors.find("seed "), std::string::npos) << c.arguments << "\n" << r.errors;
+        }
         // A run that went well says nothing but its summary line.
         if (c.status == 0 && std::string(c.arguments) != "--help") {
             EXPECT_EQ(r.errors.rfind("tarvolen-cli: seed 1, ", 0), 0u) << c.arguments << "\n" << r.errors;
@@ -56,6 +85,44 @@ TEST_F(Runner, ExitStatusesAndMessages) {
     const run_result r = run("--cycles 1");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors.rfind("tarvolen-cli: seed ", 0), 0u) << r.errors;
+}
+
+// The help as a user reads it on an 80-column terminal: every option with
+// the name of its value alone and its note in a column of its own, in words
+// (the ranges the README gives, no inner names), then the exit statuses.
+TEST_F(Runner, HelpReadsForAUser) {
+    const run_result r = run("--help");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    std::istringstream text(r.output);
+    constexpr std::size_t column = 22;
+    int options = 0;
+    bool statuses = false;
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        for (const char* inner : {"mode", "Excludes", "Needs", "..", "N:", "FILE:", "=", "REQUIRED"})
+            EXPECT_EQ(line.find(inner), std::string::npos) << inner << " in: " << line;
+        statuses = statuses || line == "Exit status:";
+        if (statuses || line.rfind("  ", 0) != 0) continue;
+        if (line.rfind("  -", 0) == 0) {
+            // The option and its value, then blanks up to the note's column.
+            ++options;
+            const std::size_t end = line.find(' ', line.find_first_not_of(' ') + 1);
+            const std::size_t value_end = line[end + 1] == ' ' ? end : line.find(' ', end + 1);
+            EXPECT_LE(value_end + 2, column) << line;
+            if (line.size() > value_end) {
+                EXPECT_EQ(line.find_first_not_of(' ', value_end), column) << line;
+            }
+        } else {
+            EXPECT_EQ(line.find_first_not_of(' '), column) << "a note out of its column: " << line;
+        }
+    }
+    EXPECT_GE(options, 21);
+    EXPECT_TRUE(statuses);
+    for (const char* words : {"1 to 64, or 0", "or -1 for none", "not with --cycles or --trace", "With --frames:",
+                              "\n  64             a wrong option",
+                              "\n  4              the script failed", "\n  129, 130, 143  stopped by SIGHUP"})
+        EXPECT_NE(r.output.find(words), std::string::npos) << words;
 }
 
 TEST_F(Runner, RefusedInputLeavesOldOutputs) {

@@ -91,17 +91,23 @@ TEST(ByteBuffer, FailedGrowthLeavesTheBufferAndReports) {
 TEST(SourceClean, Rules) {
     struct row {
         std::string in, out;
+        bool open;  // the text ended inside a comment
     };
     const row rows[] = {
-        {"a b\t/* x */c", "abc"}, {"x / y", "x/y"},  {"a//b", "a//b"},    {"p/*q", "p"},
-        {"/**/z", "z"},           {"ab/", "ab/"},    {"//*", "//*"},      {"a/*/b", "a"},
-        {"a/*/b*/c", "ac"},       {"\x0b\x0c\r\n", ""}, {"/ *x", "/*x"}, {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"\x80 \xff", "\x80\xff"},
+        {"a b\t/* x */c", "abc", false}, {"x / y", "x/y", false},  {"a//b", "a//b", false},
+        {"p/*q", "p", true},             {"/**/z", "z", false},    {"ab/", "ab/", false},
+        {"//*", "//*", false},           {"a/*/b", "a", true},     {"a/*/b*/c", "ac", false},
+        {"\x0b\x0c\r\n", "", false},     {"/ *x", "/*x", false},   {std::string("a\0b", 3), std::string("a\0b", 3), false},
+        {"\x80 \xff", "\x80\xff", false}, {"/* a */", "", false},   {"/* a *", "", true},
+        {"/*", "", true},                {"/* a */ b /* c", "b", true}, {"/* a /* b */", "", false},
     };
     for (const auto& r : rows) {
         std::string text = r.in;
-        const auto n = source_clean(reinterpret_cast<std::uint8_t*>(text.data()), static_cast<std::uint32_t>(text.size()));
+        bool open = !r.open;
+        const auto n =
+            source_clean(reinterpret_cast<std::uint8_t*>(text.data()), static_cast<std::uint32_t>(text.size()), &open);
         EXPECT_EQ(text.substr(0, n), r.out) << "input '" << r.in << "'";
+        EXPECT_EQ(open, r.open) << "input '" << r.in << "'";
     }
 }
 

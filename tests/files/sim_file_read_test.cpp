@@ -40,28 +40,38 @@ void restore(sim_group& g, const world_snapshot& s) {
 
 TEST_F(World, NumberEndings) {
     struct ending_case {
-        const char* command;
+        std::string command;
         std::int32_t result;
-        const char* line;     // the one error line, or none
+        std::vector<std::string> lines;  // the error lines, none when accepted
         std::uint16_t time;   // land time when accepted
         std::uint8_t facing;  // facing of being 0 when accepted
     };
     const ending_case cases[] = {
-        {"lnd{tim=65535;};", 0, nullptr, 65535, 0},
-        {"lnd{tim=65536;};", -1, "Expected two byte too big", 0, 0},
-        {"lnd{tim=655350;};", -1, "Number ends incorrectly", 0, 0},
-        {"lnd{tim=123456;};", -1, "Expected two byte too big", 0, 0},
-        {"lnd{tim=65536,};", -1, "Expected two byte too big", 0, 0},  // size is checked before the ending
-        {"lnd{tim=007;};", 0, nullptr, 7, 0},
-        {"lnd{tim=0;};", 0, nullptr, 0, 0},
-        {"lnd{tim=;};", -1, "Expected number not found", 0, 0},
-        {"lnd{tim=12};", -1, "Number ends incorrectly", 0, 0},
-        {"lnd{tim=12", -1, "Number ends incorrectly", 0, 0},
-        {"bng{fac=255;};", 0, nullptr, 600, 255},
-        {"bng{fac=00255;};", 0, nullptr, 600, 255},
-        {"bng{fac=256;};", -1, "Expected byte too big", 0, 0},
-        {"bng{fac=300};", -1, "Expected byte too big", 0, 0},
-        {"bng{nrg=65535;};", 0, nullptr, 600, 0},
+        {"lnd{tim=65535;};", 0, {}, 65535, 0},
+        {"lnd{tim=65536;};", -1, {"Expected two byte too big"}, 0, 0},
+        {"lnd{tim=655350;};", -1, {"Number ends incorrectly"}, 0, 0},
+        {"lnd{tim=123456;};", -1, {"Expected two byte too big"}, 0, 0},
+        {"lnd{tim=65536,};", -1, {"Expected two byte too big"}, 0, 0},  // size is checked before the ending
+        {"lnd{tim=007;};", 0, {}, 7, 0},
+        {"lnd{tim=0;};", 0, {}, 0, 0},
+        {"lnd{tim=;};", -1, {"Expected number not found"}, 0, 0},
+        {"lnd{tim=12};", -1, {"Number ends incorrectly"}, 0, 0},
+        // A text that ends inside a number or before one says so first.
+        {"lnd{tim=12", -1, {"File ends inside a number", "Number ends incorrectly"}, 0, 0},
+        {"lnd{tim=65535", -1, {"File ends inside a number", "Number ends incorrectly"}, 0, 0},
+        {"lnd{dat=5,0", -1, {"File ends inside a number", "Number ends incorrectly"}, 0, 0},
+        {"lnd{tim=", -1, {"File ends before a number", "Expected number not found"}, 0, 0},
+        {"lnd{dat=5,", -1, {"File ends before a number", "Expected number not found"}, 0, 0},
+        {"lnd{tim=12 /* cut", -1, {"File ends inside a number", "Number ends incorrectly"}, 0, 0},
+        {"lnd{tim=65536", -1, {"Expected two byte too big"}, 0, 0},
+        // A zero byte is no end of the text there.
+        {std::string("lnd{tim=12\0", 11), -1, {"Number ends incorrectly"}, 0, 0},
+        {std::string("lnd{tim=\0", 9), -1, {"Expected number not found"}, 0, 0},
+        {"bng{fac=255;};", 0, {}, 600, 255},
+        {"bng{fac=00255;};", 0, {}, 600, 255},
+        {"bng{fac=256;};", -1, {"Expected byte too big"}, 0, 0},
+        {"bng{fac=300};", -1, {"Expected byte too big"}, 0, 0},
+        {"bng{nrg=65535;};", 0, {}, 600, 0},
     };
     for (const auto& c : cases) {
         error_add(nullptr);
@@ -70,8 +80,8 @@ TEST_F(World, NumberEndings) {
         g->beings[0] = being{};
         EXPECT_EQ(read_text(*g, sim_section + c.command), c.result) << c.command;
         const std::vector<std::string> lines = error_lines();
-        if (c.line) {
-            EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.command;
+        if (c.result != 0) {
+            EXPECT_EQ(lines, c.lines) << c.command;
         } else {
             EXPECT_TRUE(lines.empty()) << c.command;
             EXPECT_EQ(g->land->time, c.time) << c.command;
@@ -163,6 +173,8 @@ TEST_F(World, RefusedFilesKeepTheWorld) {
     const refused_case cases[] = {
         {"", "The file is empty"},
         {"  /* a comment and nothing else */\r\n", "The file is empty"},
+        {"/*\r\n\tTarvolen", "File ends inside a comment"},  // cut inside the header comment
+        {"/* a comment *", "File ends inside a comment"},
         {"};", "}; before any section"},
         {"lnd{tim=1;};" + sim_section, "File must start with sim{"},
         {std::string(1, '\0') + sim_section, "File must start with sim{"},
@@ -224,6 +236,10 @@ TEST_F(World, CutFilesWarn) {
         {sim_section + land_section + two + "lnd{tim=5;", 2, {"File ends inside lnd{ section", "Apes read: 2"}},
         {sim_section + land_section + "bng{};" + std::string(1, '\0') + "bng{};",
          1, {"File read up to a zero byte", "Apes read: 1"}},
+        {sim_section + land_section + two + "/* a comment cut", 2, {"File ends inside a comment", "Apes read: 2"}},
+        {sim_section + land_section + two + "bng{loc=5,6;/* cut",
+         2, {"File ends inside a comment", "File ends inside bng{ section", "Apes read: 2 (cut one lost)"}},
+        {sim_section + land_section + two + "/* closed */", 2, {}},
     };
     for (const auto& c : cases) {
         fill(5);

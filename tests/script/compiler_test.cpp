@@ -74,35 +74,42 @@ TEST(ScriptCompile, Failures) {
     const std::string name31(31, 'a');
     const struct {
         std::string source;
-        const char* line;
+        std::vector<std::string> lines;  // the whole error list, in order
     } cases[] = {
-        {"#", "Unknown syntax"},
-        {"a,b", "Unknown syntax"},
-        {"a.b", "Unknown syntax"},
-        {"\"a\"", "Unknown syntax"},
-        {"a b", "Unknown syntax"},  // uncleaned white space is no class either
-        {"a=-1;", "Unknown syntax"},
-        {"a<<=2", "Unknown syntax"},
-        {"a====b", "Unknown syntax"},
-        // Every token stops at 30 characters; the reason names the kind.
-        {name31, "Name longer than 30 letters"},
-        {"x=" + name31 + ";", "Name longer than 30 letters"},
-        {std::string(31, '7'), "Number out of range"},
-        {std::string(40, '9'), "Number out of range"},
-        {std::string(30, '0') + "1", "Number longer than 30 digits"},
-        {std::string(31, '}'), "More than 30 } in a row"},
-        {std::string(31, '('), "More than 30 ( in a row"},
-        {std::string(31, ';'), "More than 30 ; in a row"},
-        {std::string(31, '='), "Unknown syntax"},
-        {"65536", "Number out of range"},
-        {"99999999999999999999", "Number out of range"},
-        {"4294967297", "Number out of range"},  // would wrap to 1 in 32 bits
+        {"#", {"Unknown syntax"}},
+        {"a,b", {"Unknown syntax"}},
+        {"a.b", {"Unknown syntax"}},
+        {"\"a\"", {"Unknown syntax"}},
+        {"a b", {"Unknown syntax"}},  // uncleaned white space is no class either
+        {"a=-1;", {"Unknown syntax"}},
+        {"a<<=2", {"Unknown syntax"}},
+        {"a====b", {"Unknown syntax"}},
+        // Every token stops at its 31st character with the limit's own line,
+        // last; the line before it says why in words of the token's kind.
+        {name31, {"Name longer than 30 letters", "Maximum script size reached"}},
+        {"x=" + name31 + ";", {"Name longer than 30 letters", "Maximum script size reached"}},
+        {std::string(31, '7'), {"Number out of range", "Maximum script size reached"}},
+        {std::string(40, '9'), {"Number out of range", "Maximum script size reached"}},
+        {std::string(30, '0') + "1", {"Number longer than 30 digits", "Maximum script size reached"}},
+        {std::string(31, '}'), {"More than 30 } in a row", "Maximum script size reached"}},
+        {std::string(31, '('), {"More than 30 ( in a row", "Maximum script size reached"}},
+        {std::string(31, ';'), {"More than 30 ; in a row", "Maximum script size reached"}},
+        {std::string(31, '='), {"Operator longer than 30 signs", "Maximum script size reached"}},
+        {"a" + std::string(31, '+') + "b", {"Operator longer than 30 signs", "Maximum script size reached"}},
+        {"65536", {"Number out of range"}},
+        {"99999999999999999999", {"Number out of range"}},
+        {"4294967297", {"Number out of range"}},  // would wrap to 1 in 32 bits
+        // A byte order mark is named before the refusal of its first byte;
+        // the same bytes anywhere else are bytes like any other.
+        {"\xEF\xBB\xBF" "function(being){}", {"UTF-8 byte order mark at start", "Unknown syntax"}},
+        {"\xEF\xBB", {"Unknown syntax"}},
+        {"a\xEF\xBB\xBF", {"Unknown syntax"}},
     };
     for (const auto& t : cases) {
         error_add(nullptr);
         compiled c(t.source, false);
         EXPECT_EQ(c.state, nullptr) << t.source;
-        EXPECT_EQ(error_lines(), std::vector<std::string>{t.line}) << t.source;
+        EXPECT_EQ(error_lines(), t.lines) << t.source;
     }
     compiled thirty(std::string(30, 'a') + "=" + std::string(28, '0') + "65;", false);
     EXPECT_NE(thirty.state, nullptr);
@@ -208,7 +215,7 @@ TEST(ScriptCompile, CodeSectionEndsAtOffset65535AtMost) {
 
 // Random texts over the source alphabet: a compilation either fails with
 // one line or gives a well-formed image.
-TEST(ScriptCompile, ArbitraryTextGivesAWellFormedImageOrOneLine) {
+TEST(ScriptCompile, ArbitraryTextGivesAWellFormedImageOrItsLines) {
     std::mt19937 generator(4242);
     const char* pieces[] = {"a", "b", "Zz_", "speed", "function", "being", "while", "if", "run", "(", ")", "{",
                             "}", ";", "=", "<", "+", "<<", "==", "0", "7", "65535", "12", "99999", "#"};
@@ -219,7 +226,10 @@ TEST(ScriptCompile, ArbitraryTextGivesAWellFormedImageOrOneLine) {
         error_add(nullptr);
         compiled c(source, false);
         if (!c.state) {
-            EXPECT_EQ(error_list_get().error_count, 1) << source;
+            // One compiler line; a token of 31 characters has its reason before it.
+            const std::vector<std::string> lines = error_lines();
+            if (lines.size() == 2) EXPECT_EQ(lines[1], "Maximum script size reached") << source;
+            else EXPECT_EQ(lines.size(), 1u) << source;
             continue;
         }
         ++compiled_count;

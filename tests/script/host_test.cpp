@@ -102,6 +102,14 @@ TEST_F(ScriptHost, LoaderCleansCompilesAndReplaces) {
     EXPECT_EQ(loaded_script, nullptr);
     EXPECT_EQ(error_lines(), lines{"Unknown syntax"});
     EXPECT_EQ(script_run_being(nullptr, group.beings, 0), 0);
+
+    // A script an editor saved with a byte order mark is refused under the
+    // mark's name, also after white space or a comment the cleaning removed.
+    for (const char* start : {"", "\r\n", "/* x */"}) {
+        error_add(nullptr);
+        EXPECT_EQ(load(start + std::string("\xEF\xBB\xBF" "function(being){speed=3;}\r\n")), -1) << start;
+        EXPECT_EQ(error_lines(), (lines{"UTF-8 byte order mark at start", "Unknown syntax"})) << start;
+    }
 }
 
 TEST_F(ScriptHost, VectorOfAnAngle) {

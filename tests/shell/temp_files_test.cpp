@@ -11,11 +11,20 @@
 namespace {
 
 std::set<std::string> visited;
-void visit(const char* name) { visited.insert(name); }
+std::vector<std::string> in_order;  // files as "f name", folders as "d name"
+void visit(const char* name) {
+    visited.insert(name);
+    in_order.push_back(std::string("f ") + name);
+}
+void visit_folder(const char* name) {
+    visited.insert(name);
+    in_order.push_back(std::string("d ") + name);
+}
 
 std::set<std::string> noted_now() {
     visited.clear();
-    temp_files_each(visit);
+    in_order.clear();
+    temp_files_each(visit, visit_folder);
     return visited;
 }
 
@@ -30,6 +39,26 @@ TEST(TempFiles, NotedNamesAreVisitedUntilForgotten) {
     EXPECT_EQ(noted_now(), (std::set<std::string>{"out/.b.csv.XXXXXX"}));
     temp_file_forget(b);
     temp_file_forget(-1);  // none: nothing happens
+    EXPECT_TRUE(noted_now().empty());
+}
+
+// A folder noted before the files made in it is visited after them, so a
+// handler can remove the files and then the emptied folder.
+TEST(TempFiles, FoldersAreVisitedAfterEveryFile) {
+    const int folder = temp_folder_note("out/.dump.abcdef");
+    const int file = temp_file_note("out/.dump.abcdef/.weather.bin.XXXXXX");
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_LT(folder, file);
+    noted_now();
+    EXPECT_EQ(in_order, (std::vector<std::string>{"f out/.dump.abcdef/.weather.bin.XXXXXX", "d out/.dump.abcdef"}));
+    temp_file_forget(folder);
+    // A slot once a folder's is a file's when noted again.
+    const int again = temp_file_note("out/.a.tvl.XXXXXX");
+    noted_now();
+    EXPECT_EQ(in_order, (std::vector<std::string>{"f out/.a.tvl.XXXXXX", "f out/.dump.abcdef/.weather.bin.XXXXXX"}));
+    temp_file_forget(again);
+    temp_file_forget(file);
     EXPECT_TRUE(noted_now().empty());
 }
 

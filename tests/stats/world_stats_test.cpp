@@ -137,9 +137,17 @@ TEST(StatsRow, MeansInHundredthsRoundHalfUp) {
 }
 
 TEST(StatsRow, AgeCountsBackIntoTheLastCentury) {
-    EXPECT_EQ(age_in_days(100, 100), 0u);
-    EXPECT_EQ(age_in_days(100, 90), 10u);
-    EXPECT_EQ(age_in_days(10, 36399), 11u);
+    struct age_case {
+        std::uint32_t day, date_of_birth, age;
+    };
+    const age_case cases[] = {
+        {100, 100, 0},   {100, 90, 10},  {10, 36399, 11}, {0, 36399, 1}, {36399, 0, 36399},
+        // Birth days an edited file may hold: none wraps to billions of days.
+        {0, 36400, 0},   {0, 65535, 0},  {5000, 41400, 0}, {5000, 41401, 0},
+        {65535, 0, 65535}, {65535, 65535, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(age_in_days(c.day, c.date_of_birth), c.age) << c.day << " " << c.date_of_birth;
 }
 
 // A numeric facet that writes a decimal comma and groups thousands, as some

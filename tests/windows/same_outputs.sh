@@ -28,6 +28,9 @@ runs=(
   "frames-file|--seed 5 --open $world --frames 6 --paused --map-png OUT/map.png --terrain-png OUT/terrain.png"
   "utf8-name|--seed 8 --cycles 5 --save OUT/w\u00f6rld-\u65e5\u672c.tvl --trace OUT/tr\u00e4ce.txt"
   "bad-script|--seed 2 --script $world --cycles 3"
+  "wrong-value|--seed 1 --cycles 3x"
+  "empty-name|--seed 1 --save="
+  "help|--help"
 )
 
 passed=0 failed=0

@@ -17,7 +17,7 @@ cluster_base=""
 cluster_need() {
     if [ "$(id -u)" -ne 0 ]; then echo "skipped: the private Slurm needs root"; exit 77; fi
     for p in munged mungekey slurmctld slurmd sbatch squeue sinfo scontrol; do
-        command -v "$p" >/dev/null || { echo "skipped: $p missing (tools/deps installs Slurm and munge)"; exit 77; }
+        command -v "$p" >/dev/null || { echo "skipped: $p missing (tools/deps slurm installs Slurm and munge)"; exit 77; }
     done
 }
 

@@ -28,6 +28,11 @@ std::int32_t error_add(const char* message) noexcept {
     return -1;
 }
 
+void error_list_restore(const error_list& list) noexcept {
+    the_errors = list;
+    kept_first = error_slots;
+}
+
 void error_keep_from(int first) noexcept { kept_first = first < 0 ? 0 : first; }
 
 void error_clear_keeping() noexcept {

@@ -20,6 +20,10 @@ std::int32_t error_add(const char* message) noexcept;
 
 [[nodiscard]] const error_list& error_list_get() noexcept;
 
+// Puts back a list taken with error_list_get (a saved world's), the count
+// and every slot's text; forgets the kept mark.
+void error_list_restore(const error_list& list) noexcept;
+
 // Marks the lines from slot `first` to the last one held as kept: the next
 // error_clear_keeping leaves exactly those in the list, moved to its first
 // slots. A file's warnings are found before the world it describes is set up,

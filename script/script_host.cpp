@@ -195,11 +195,16 @@ std::int32_t script_load(std::uint8_t* bytes, std::uint32_t length) noexcept {
     script_destroy(loaded_script);
     loaded_script = compiled;
     if (!compiled) return -1;
-    compiled->read_value = script_read_value;
-    compiled->write_variable = script_write_variable;
-    compiled->input_limit = beings_input_limit;
-    compiled->keyword_limit = beings_keyword_limit;
+    script_bind(*compiled);
     return 0;
+}
+
+void script_bind(script_state& state) noexcept {
+    state.names = &script_names;
+    state.read_value = script_read_value;
+    state.write_variable = script_write_variable;
+    state.input_limit = beings_input_limit;
+    state.keyword_limit = beings_keyword_limit;
 }
 
 std::int32_t script_run_being(script_state* script, being* beings, std::int32_t index) noexcept {

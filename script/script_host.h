@@ -19,6 +19,11 @@ extern script_state* loaded_script;
 // bytes stay the caller's; nothing refers to them afterwards.
 [[nodiscard]] std::int32_t script_load(std::uint8_t* bytes, std::uint32_t length) noexcept;
 
+// Binds a compiled state to the beings: the name table, the read and write
+// callbacks and the limits of the beings' names, as the loader does (a state
+// made again from a saved world's image needs the same).
+void script_bind(script_state& state) noexcept;
+
 // Runs the script for the being in slot index of beings (the group's array;
 // index below number_beings): loads facing, speed, energy and speaking into
 // the script's variables, runs it, and on success writes them back (facing

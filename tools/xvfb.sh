@@ -1,6 +1,6 @@
 # Sourced by the scripts that drive the desktop programs on a virtual X server.
 #
-# xvfb_start DIR: starts Xvfb on a display of its own choosing (1280x1024,
+# xvfb_start DIR: starts Xvfb on a display of its own choosing (1920x1600,
 # 24 bits, no TCP), with its log in DIR/xvfb.log; sets xvfb_pid, exports
 # DISPLAY, and fails when no display answered within three tries of 10 s.
 # The caller kills xvfb_pid when it is done.
@@ -13,7 +13,7 @@
 #
 # xvfb_report: one line on the server (alive or not, its display) and the
 # end of its log, for a test's failure message.
-xvfb_width=1280 xvfb_height=1024
+xvfb_width=1920 xvfb_height=1600
 xvfb_answers() {  # DISPLAY -> status 0 when a client can open it
   if command -v xdotool >/dev/null; then
     # and it is ours: the size it was started with

@@ -36,7 +36,9 @@ constexpr int watched[] = {SIGINT, SIGTERM};
 // The signals the program found ignored when it started (a run under nohup,
 // a script's job in the background): they stay ignored.
 bool ignored[std::size(watched)];
+#if !defined(_WIN32)
 bool pipe_ignored = false;  // SIGPIPE, which the run itself ignores
+#endif
 
 void remove_file(const char* name) noexcept;
 void remove_folder(const char* name) noexcept;

@@ -55,6 +55,13 @@ place folder_of(const place& p) {
     return place_of(file_text_of(folder));
 }
 
+// A run resumed from its own checkpoint writes the next one over it: the
+// checkpoint is read whole before anything runs.
+bool checkpoint_pair(const named_path& a, const named_path& b) {
+    const std::string resume = "--resume", checkpoint = "--checkpoint";
+    return (a.option == resume && b.option == checkpoint) || (a.option == checkpoint && b.option == resume);
+}
+
 int refuse(const named_path& later, const named_path& earlier, const char* why) {
     report(std::string(later.option) + " " + later.path,
            std::string(why) + " " + earlier.option + " " + printable(earlier.path) + "; nothing was run");
@@ -85,6 +92,7 @@ int check_dump(const runner_options& options, const std::vector<const named_path
 
 int runner_check_paths(const runner_options& options, runner_state&) {
     const named_path named[] = {
+        {"--resume", options.checkpoint.resume_path, false},
         {"--open", options.open_path, false},
         {"--script", options.script_path, false},
         {"--trace", options.trace_path, true},
@@ -95,6 +103,7 @@ int runner_check_paths(const runner_options& options, runner_state&) {
         {dump_option, options.dump_dir, true},
         {"--map-png", options.frames.map_png, true},
         {"--terrain-png", options.frames.terrain_png, true},
+        {"--checkpoint", options.checkpoint.path, true},
     };
     std::vector<const named_path*> given;
     std::vector<place> places;
@@ -106,7 +115,8 @@ int runner_check_paths(const runner_options& options, runner_state&) {
     // Inputs may share a file; an output may share none.
     for (std::size_t j = 0; j < given.size(); ++j)
         for (std::size_t i = 0; i < j; ++i)
-            if ((given[i]->output || given[j]->output) && same_place(places[i], places[j]))
+            if ((given[i]->output || given[j]->output) && same_place(places[i], places[j]) &&
+                !checkpoint_pair(*given[i], *given[j]))
                 return refuse(*given[j], *given[i], "is the same file as");
 
     if (!options.dump_dir.empty())

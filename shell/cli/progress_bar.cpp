@@ -23,7 +23,7 @@ void draw(progress_bar& bar, std::uint64_t done, std::chrono::steady_clock::time
 }  // namespace
 
 std::string progress_text(const progress_bar& bar, std::uint64_t done, double seconds) {
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+    const double rate = seconds > 0 ? static_cast<double>(done - bar.first) / seconds : 0.0;
     const int filled = bar.total ? static_cast<int>(done * bar_width / bar.total) : bar_width;
     const int percent = bar.total ? static_cast<int>(done * 100 / bar.total) : 100;
     char cells[bar_width + 1];

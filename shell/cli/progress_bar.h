@@ -11,6 +11,7 @@
 struct progress_bar {
     std::uint64_t total = 0;                         // steps of the whole run
     const char* unit = "cycles";                     // what a step is, in the plural
+    std::uint64_t first = 0;                         // steps done before it started (a resumed run's)
     bool terminal = false;                           // stderr is a terminal
     bool shown = false;                              // something has been drawn
     std::chrono::steady_clock::time_point started;   // start of the run

@@ -230,7 +230,11 @@ bool raw_dump_write(const sim_group& group, const std::string& dir, dump_failure
     // The half-made folder goes whatever stops the dump, running out of
     // memory included (which the runner then reports).
     try {
-        if (write_dumps(group, {made, dir}, buffer, error) && put_in_place(made, target, dir, error)) return true;
+        const bool written = write_dumps(group, {made, dir}, buffer, error);
+        // The buffer's room goes to the removals that follow (of the old
+        // dump, or of this one), which take memory of their own.
+        std::vector<std::uint8_t>().swap(buffer);
+        if (written && put_in_place(made, target, dir, error)) return true;
     } catch (...) {
         fs::remove_all(file_path_of(made), failure);
         throw;

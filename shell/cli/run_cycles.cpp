@@ -36,17 +36,20 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     if (int status = record_open(options, state); status != exit_success) return status;
     sim_group& group = sim_group_get();
     progress_start(state.bar, options.cycles, "cycles");
+    state.bar.first = state.cycles_run;
     int status = exit_success;
-    for (std::uint64_t cycle = 1; cycle <= options.cycles;) {
+    // A resumed run goes on from its checkpoint's cycle.
+    for (std::uint64_t cycle = state.cycles_run + 1; cycle <= options.cycles;) {
         if ((state.stopped_by = interrupt_signal()) != 0) break;
         // The runner's clock: one sixtieth of a second per cycle, as a
         // display at 60 frames a second would store it, so runs repeat
         // exactly. A run of cycles moves it on by one per cycle itself.
-        const std::uint64_t run = cycles_in_one_go(options, state, cycle);
+        const std::uint64_t run = checkpoint_room(options, state, cycles_in_one_go(options, state, cycle));
         group.clock_ticks = static_cast<std::uint32_t>(cycle);
         cycle += sim_cycles(group, static_cast<std::uint32_t>(run));
         state.cycles_run = cycle - 1;
         status = record_step(options, state, state.cycles_run, false);
+        if (status == exit_success) status = checkpoint_when_due(options, state);
         if (status != exit_success) break;
         progress_update(state.bar, state.cycles_run);
     }

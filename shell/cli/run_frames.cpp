@@ -38,8 +38,9 @@ int write_picture(const std::string& path, const std::uint8_t* pixels, std::uint
 
 }  // namespace
 
-int runner_select(const runner_options& options, runner_state&) {
-    if (!options.frames.select) return exit_success;
+int runner_select(const runner_options& options, runner_state& state) {
+    // A resumed run's selection is in its world (and checked against its checkpoint).
+    if (!options.frames.select || state.checkpoint.resuming) return exit_success;
     sim_group& group = sim_group_get();
     const std::int32_t n = *options.frames.select;
     if (n < -1 || (n >= 0 && static_cast<std::uint32_t>(n) >= group.number_beings)) {
@@ -48,6 +49,8 @@ int runner_select(const runner_options& options, runner_state&) {
         return exit_refused_input;
     }
     group.selected_being = n;
+    state.select_given = true;
+    state.select = n;
     return exit_success;
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 // The names as the messages show them: a name that is not UTF-8 (a file
 // system's names are any bytes) would fail the text's drawing.
-std::string chart_title(const runner_options& options, const runner_state& state) {
-    std::string world = options.open_path.empty() ? "seed " + std::to_string(state.seed) : printable(options.open_path);
-    if (!options.script_path.empty()) world += ", " + printable(options.script_path);
+std::string chart_title(const runner_state& state) {
+    std::string world = state.open_name.empty() ? "seed " + std::to_string(state.seed) : printable(state.open_name);
+    if (!state.script_name.empty()) world += ", " + printable(state.script_name);
     return "Tarvolen: " + world + ", " + std::to_string(state.cycles_run) + " cycles";
 }
 
@@ -25,7 +25,7 @@ int runner_plot(const runner_options& options, runner_state& state) {
     if (options.plot_path.empty() || state.rows.empty()) return exit_success;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!chart_encode(state.rows, chart_title(options, state), bytes, error)) {
+    if (!chart_encode(state.rows, chart_title(state), bytes, error)) {
         report(options.plot_path, "cannot draw the chart: " + error);
         return exit_output_failed;
     }

@@ -56,7 +56,8 @@ int commit_staged(staged_file& file, const std::string& path) {
 int take_row(const runner_options& options, runner_state& state) {
     const stats_row row = stats_take(state.counter, sim_group_get(), state.cycles_run);
     state.last_row = state.cycles_run;
-    if (!options.plot_path.empty()) state.rows.push_back(row);
+    // The chart draws every row, and a checkpoint holds every row so far.
+    if (!options.plot_path.empty() || !options.checkpoint.path.empty()) state.rows.push_back(row);
     if (!state.stats.stream) return exit_success;
     char line[stats_csv_row_max + 1];
     std::size_t length = stats_csv_row(row, line);
@@ -87,6 +88,7 @@ int record_open(const runner_options& options, runner_state& state) {
     if (int status = open_staged(state.trace, options.trace_path); status != exit_success) return status;
     if (int status = open_staged(state.stats, options.stats_path); status != exit_success)
         return status;
+    if (state.checkpoint.resuming) return checkpoint_continue_records(options, state);
     const sim_group& group = sim_group_get();
     state.births_before = group.births;
     state.deaths_before = group.deaths;
@@ -115,11 +117,12 @@ int record_step(const runner_options& options, runner_state& state, std::uint64_
         state.script_loaded = false;
         state.script_failed_in = step;
         progress_clear(state.bar);
-        report(options.script_path, std::string("the script failed in ") + step_unit(frames) + " " +
+        report(state.script_name, std::string("the script failed in ") + step_unit(frames) + " " +
                                         std::to_string(step) + "; the beings go on with their built-in behaviour");
     }
     if (state.trace.stream) {
         const std::string line = trace_line(state.cycles_run, sim_group_get()) + "\n";
+        checkpoint_keep_trace(options, state, line);
         if (int status = write_staged(state.trace, options.trace_path, line.data(), line.size());
             status != exit_success)
             return status;

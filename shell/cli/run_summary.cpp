@@ -11,7 +11,9 @@ void runner_summary(const runner_options& options, const runner_state& state) {
     const sim_group& group = sim_group_get();
     const land_state& land = *group.land;
     const std::uint64_t steps = state.frames_run ? state.frames_run : state.cycles_run;
-    const double rate = state.seconds > 0 ? static_cast<double>(steps) / state.seconds : 0.0;
+    // A resumed run's time is its own part's, after its checkpoint's cycles.
+    const std::uint64_t timed = steps - state.checkpoint.resumed.cycles_run;
+    const double rate = state.seconds > 0 ? static_cast<double>(timed) / state.seconds : 0.0;
     const char* unit = state.frames_run ? "frames" : "cycles";
     std::fprintf(stderr,
                  "tarvolen-cli: seed %" PRIu32 ", %" PRIu64 " %s, day %" PRIu32 " minute %u, %" PRIu32

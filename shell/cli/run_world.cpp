@@ -40,8 +40,12 @@ bool read_input(const std::string& path, std::string& bytes) {
 }  // namespace
 
 int runner_start(const runner_options& options, runner_state& state) {
-    state.seed = options.seed ? *options.seed : clock_seed();
-    if (!options.seed) std::fprintf(stderr, "tarvolen-cli: seed %" PRIu32 "\n", state.seed);
+    // A resumed run's seed is its checkpoint's (runner_resume_read).
+    const bool resuming = state.checkpoint.resuming;
+    if (!resuming) state.seed = options.seed ? *options.seed : clock_seed();
+    if (!options.seed && !resuming) std::fprintf(stderr, "tarvolen-cli: seed %" PRIu32 "\n", state.seed);
+    state.open_name = options.open_path;
+    state.script_name = options.script_path;
     if (!world_init(2, state.seed)) {
         report("world", "not enough memory for the simulation");
         return exit_no_memory;

@@ -19,14 +19,19 @@ using runner_step = int (*)(const runner_options&, runner_state&);
 // In this order: no file is touched before the paths are known to be safe, a
 // world must exist before a file is read into it, a script
 // applies from the first cycle, outputs describe the world after the run.
-// One of the cycles and the frames runs (--frames excludes --cycles).
+// One of the cycles and the frames runs (--frames excludes --cycles). A
+// checkpoint to resume is read whole before the world is made, and its world
+// replaces the first start's.
 constexpr runner_step run_steps[] = {
-    runner_check_paths, runner_start, runner_open, runner_load_script, runner_select, runner_cycles, runner_frames,
+    runner_check_paths, runner_resume_read, runner_start,  runner_resume_world, runner_open,
+    runner_load_script, runner_select,      runner_cycles, runner_frames,
 };
 
 // Each output is written whatever became of the others: one that cannot be
-// written costs no other.
-constexpr runner_step output_steps[] = {runner_records, runner_outputs, runner_pictures, runner_plot};
+// written costs no other. An interrupted run's checkpoint comes first, as the
+// run stood before the statistics' row of its end.
+constexpr runner_step output_steps[] = {runner_checkpoint_stop, runner_records, runner_outputs, runner_pictures,
+                                        runner_plot};
 
 // An interrupt that came after the cycles, while the outputs were written:
 // the run ends with its status all the same.

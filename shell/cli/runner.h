@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/cli/progress_bar.h"
+#include "shell/cli/run_checkpoint.h"
 #include "shell/cli/runner_options.h"
 #include "shell/cli/staged_file.h"
 #include "stats/world_stats.h"
@@ -35,6 +36,11 @@ template <std::size_t n>
 struct runner_state {
     std::uint32_t seed = 0;      // the first start's seed
     bool script_loaded = false;  // a script was loaded and has not failed
+    std::string open_name;       // the run's --open and --script, as given (a resumed run's from its checkpoint)
+    std::string script_name;
+    bool select_given = false;   // --select was applied at the start of the run
+    std::int32_t select = 0;
+    checkpoint_run checkpoint;   // --checkpoint and --resume (shell/cli/run_checkpoint.h)
 
     // The records kept as the world runs (shell/cli/run_record.h).
     staged_file trace;                 // open while a trace is being written
@@ -68,12 +74,15 @@ int runner_run(const runner_options& options);
 // reported its failure on stderr. The output steps (records, outputs,
 // pictures, plot) write each of their outputs whatever another did.
 int runner_check_paths(const runner_options& options, runner_state& state);  // no output destroys a file of the run
+int runner_resume_read(const runner_options& options, runner_state& state);  // --resume: read and checked
 int runner_start(const runner_options& options, runner_state& state);        // mode 2
+int runner_resume_world(const runner_options& options, runner_state& state); // --resume: its world and script
 int runner_open(const runner_options& options, runner_state& state);         // --open, mode 0
 int runner_load_script(const runner_options& options, runner_state& state);  // --script
 int runner_select(const runner_options& options, runner_state& state);       // --select
 int runner_cycles(const runner_options& options, runner_state& state);       // --cycles, --trace, --stats
 int runner_frames(const runner_options& options, runner_state& state);       // --frames, --paused, --weather
+int runner_checkpoint_stop(const runner_options& options, runner_state& state);  // --checkpoint of an interrupted run
 int runner_records(const runner_options& options, runner_state& state);      // the trace and the statistics
 int runner_outputs(const runner_options& options, runner_state& state);      // --save, --xml, --dump-raw
 int runner_pictures(const runner_options& options, runner_state& state);     // --map-png, --terrain-png

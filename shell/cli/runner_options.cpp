@@ -52,15 +52,15 @@ std::string status_footer() {
 void runner_options_add(CLI::App& app, runner_options& options) {
     help_format_use(app);
     app.set_help_flag("-h,--help", "Print this help and end");
-    app.add_option("--seed", options.seed,
+    CLI::Option* seed = app.add_option("--seed", options.seed,
                    "Make the world of this seed, 0 to 4294967295; without it, a seed from the clock, which the "
                    "runner prints")
         ->type_name("N")
         ->check(decimal_up_to(std::numeric_limits<std::uint32_t>::max()));
-    add_file_option(app, "--open", options.open_path, "FILE",
+    CLI::Option* open = add_file_option(app, "--open", options.open_path, "FILE",
                     "Read a .tvl world after the first start; the island, the weather and the brains are rebuilt "
                     "around it");
-    add_file_option(app, "--script", options.script_path, "FILE", "Load a being script");
+    CLI::Option* script = add_file_option(app, "--script", options.script_path, "FILE", "Load a being script");
     CLI::Option* cycles =
         app.add_option("--cycles", options.cycles, "Run N simulation cycles, one minute each (default 0)")
         ->type_name("N")
@@ -87,7 +87,8 @@ void runner_options_add(CLI::App& app, runner_options& options) {
                     "Draw the statistics as a PNG chart at the end: the population, the births and deaths per "
                     "day and the mean energy, against the day");
     app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
-    frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
+    CLI::Option* frames = frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
+    checkpoint_options_add(app, options.checkpoint, {seed, open, script, frames}, frames);
     app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION, "Print the version and end");
     app.footer(status_footer());
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/cli/checkpoint_options.h"
 #include "shell/cli/frame_options.h"
 
 namespace CLI {
@@ -28,6 +29,7 @@ struct runner_options {
     std::string plot_path;              // a chart of the statistics as PNG
     bool quiet = false;                 // no summary line at the end
     frame_run_options frames;           // interface frames, selection and pictures
+    checkpoint_options checkpoint;      // --checkpoint, --checkpoint-every, --resume
 };
 
 // Declares every option on app, bound to the fields of options, with the

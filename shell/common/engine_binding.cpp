@@ -61,10 +61,20 @@ void statistics_take(std::uint64_t cycle) {
     stats_history_add(population_rows, stats_take(population_counter, sim_group_get(), cycle));
 }
 
+void clear_errors() { (void)error_add(nullptr); }
+
+bool script_loaded() { return loaded_script != nullptr; }
+
+void drop_script() {
+    script_destroy(loaded_script);
+    loaded_script = nullptr;
+}
+
 const shell_engine binding{
     interface_init,  interface_frame, control_drag,     control_key,    about_screen, brain_visible,
     read_simulation, script_load,     write_simulation, engine_release, shutdown,     sim_threads_set,
-    statistics_start, statistics_take, error_count,    error_line,
+    statistics_start, statistics_take, error_count,    error_line,   clear_errors, script_loaded,
+    drop_script,
 };
 
 }  // namespace

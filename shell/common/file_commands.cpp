@@ -119,7 +119,24 @@ std::string handler_detail(const shell_state& state, const std::string& path, st
     return detail;
 }
 
+// Asks before "&Save" writes a world read only in part over its file.
+bool may_replace_partial(shell_state& state) noexcept {
+    try {
+        const std::string question = partial_question(state.save_path);
+        return state.platform->confirm(state.platform->context, question.c_str(), partial_detail);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
+
+std::string partial_question(const std::string& path) {
+    std::string question = "\"";
+    question += file_name_of(path);
+    question += "\" was read only in part. Replace it?";
+    return question;
+}
 
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) noexcept {
     std::string path;
@@ -131,6 +148,13 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
     std::string bytes;
     file_cause cause;
     if (const char* failure = file_read_whole(path, bytes, &cause)) {
+        // A file that is not there is said to be missing, not a bad handle.
+        // (Texts are compared, not pointers: each object file may hold its
+        // own copy of the literal.)
+        if (std::strcmp(failure, message_invalid_handle) == 0 && cause.system_error == ENOENT) {
+            failure = message_missing;
+            cause = {};
+        }
         show_about_file(state, failure, [&] { return file_detail(path, cause); });
         return false;
     }
@@ -153,11 +177,27 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
         show_about_file(state, message_processing, [&] { return handler_detail(state, path, first_line); });
     // Only a world that was read becomes the save target: "&Save" must not
     // write over a file that was refused, nor over a script.
-    if (result == 0 && keep_path) state.save_path.swap(target);
+    if (result == 0 && keep_path) {
+        state.save_path.swap(target);
+        // A world accepted with warning lines was read only in part: it is
+        // said so at once, and "&Save" asks before writing it over the file.
+        state.partial_file = state.engine->error_count() > first_line;
+        if (state.partial_file && state.platform->warning) {
+            std::string detail;
+            try {
+                detail = handler_detail(state, path, first_line);
+                detail += "\nSaving this world over the file would lose the rest of it.";
+            } catch (...) {
+                detail.clear();
+            }
+            state.platform->warning(state.platform->context, message_partial, detail.c_str());
+        }
+    }
     return result == 0;
 }
 
 bool shell_save(shell_state& state) noexcept {
+    if (state.partial_file && !may_replace_partial(state)) return false;
     std::uint32_t length = 0;
     std::uint8_t* block = state.engine->write_simulation(length);
     if (!block) {
@@ -173,6 +213,10 @@ bool shell_save(shell_state& state) noexcept {
         show_about_file(state, failure, [&] { return file_detail(state.save_path, cause); });
         return false;
     }
+    // What the file holds now is the world: nothing of it is unsaved.
+    state.changed = false;
+    state.unsaved_cycles = 0;
+    state.partial_file = false;
     return true;
 }
 
@@ -212,6 +256,7 @@ bool shell_save_as(shell_state& state) noexcept {
         if (may_replace(state, path)) break;
     }
     state.save_path.swap(path);
+    state.partial_file = false;  // a name chosen (and any replacing agreed to) anew
     (void)shell_save(state);
     return true;
 }

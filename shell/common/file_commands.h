@@ -27,6 +27,11 @@ inline constexpr const char* message_write = "Unable to write to file";
 inline constexpr const char* message_eof = "Unable to set EOF";
 inline constexpr const char* message_save_as = "Unable to save file";
 inline constexpr const char* message_too_large = "File too large to open";
+inline constexpr const char* message_missing = "File does not exist";
+inline constexpr const char* warning_caption = "Tarvolen File Warning";
+inline constexpr const char* message_partial = "Only part of the file could be read";
+inline constexpr const char* partial_detail =
+    "This world holds only what was read. Replacing the file writes it over all the file held.";
 
 // No simulation file or script comes near this size (a full world's file is a
 // few tens of kilobytes); a larger file is refused before it is read.
@@ -35,7 +40,8 @@ inline constexpr std::uint64_t file_open_limit = 64u << 20;
 // Shows the open dialog; on a choice reads the file whole and hands its bytes
 // to handler. When keep_path is set and the handler accepted the file, its
 // path becomes save_path ("&Open..."; "Open Script..." and a refused file
-// leave the save target alone). Returns true
+// leave the save target alone); a world accepted with warning lines (read
+// only in part) is shown in a warning and marked partial_file. Returns true
 // exactly when the file was read and the handler returned 0.
 bool shell_open_file(shell_state& state, file_handler handler, bool keep_path) noexcept;
 
@@ -44,7 +50,9 @@ bool shell_open_path(shell_state& state, const std::string& path, file_handler h
                      bool keep_path) noexcept;
 
 // Writes the simulation (engine.write_simulation) to save_path through a
-// temporary file beside it that is renamed into place. True on success.
+// temporary file beside it that is renamed into place. True on success,
+// after which the world holds no unsaved work. A world read only in part
+// from save_path is written over it only when the user agrees.
 bool shell_save(shell_state& state) noexcept;
 
 // Shows the save dialog; on a choice applies the suffix rule, and when a file
@@ -53,6 +61,10 @@ bool shell_save(shell_state& state) noexcept;
 // shows the dialog again with the name offered, and cancelling there writes
 // nothing. True when a name was chosen, whatever the write did.
 bool shell_save_as(shell_state& state) noexcept;
+
+// The question asked before "&Save" writes a world read only in part over
+// the file at path. May throw std::bad_alloc.
+[[nodiscard]] std::string partial_question(const std::string& path);
 
 // The question asked before Save As replaces the file at path, naming it,
 // and its secondary text, naming the folder it is in. May throw std::bad_alloc.

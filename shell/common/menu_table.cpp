@@ -25,3 +25,10 @@ bool menu_mnemonic_label(const char* label, char* out, std::size_t capacity) noe
     out[n] = '\0';
     return true;
 }
+
+std::uint16_t menu_accelerator_id(char letter) noexcept {
+    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    for (const menu_accelerator& a : menu_accelerators)
+        if (a.letter == upper) return a.id;
+    return 0;
+}

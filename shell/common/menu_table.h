@@ -45,6 +45,26 @@ inline constexpr std::uint16_t id_about = 40255;
 // Beyond the original menus: the population window, after the last item of
 // the Control menu.
 inline constexpr std::uint16_t id_population = 40026;
+// The world's speed, fastest first, and the pictures' zoom, after it.
+inline constexpr std::uint16_t id_speed_fastest = 40027;
+inline constexpr std::uint16_t id_speed_ten = 40028;
+inline constexpr std::uint16_t id_speed_four = 40029;
+inline constexpr std::uint16_t id_speed_two = 40030;
+inline constexpr std::uint16_t id_speed_real = 40031;
+inline constexpr std::uint16_t id_zoom_one = 40032;
+inline constexpr std::uint16_t id_zoom_two = 40033;
+inline constexpr std::uint16_t id_zoom_three = 40034;
+
+// Cycles a second of each speed, in the order of its items (0: as fast as
+// the machine goes). Real time is one cycle per sixtieth of a second, the
+// clock's own unit and the display's frame.
+inline constexpr std::uint16_t speed_ids[] = {id_speed_fastest, id_speed_ten, id_speed_four, id_speed_two,
+                                              id_speed_real};
+inline constexpr std::uint32_t speed_levels[] = {0, 600, 240, 120, 60};
+inline constexpr std::size_t speed_count = std::size(speed_levels);
+static_assert(std::size(speed_ids) == speed_count);
+inline constexpr std::uint16_t zoom_ids[] = {id_zoom_one, id_zoom_two, id_zoom_three};
+inline constexpr std::uint32_t zoom_most = std::size(zoom_ids);  // zooms 1 to 3
 
 inline constexpr const char* menu_popups[] = {"&File", "&Edit", "&Control", "&Help"};
 inline constexpr std::size_t menu_popup_count = std::size(menu_popups);
@@ -81,9 +101,31 @@ inline constexpr menu_entry menu_table[] = {
     {2, id_no_weather, "No &Weather", menu_kind::check},
     {2, 0, nullptr, menu_kind::separator},
     {2, id_population, "Pop&ulation", menu_kind::check},
+    {2, 0, nullptr, menu_kind::separator},
+    {2, id_speed_fastest, "As &Fast as It Goes", menu_kind::check},
+    {2, id_speed_ten, "&10\u00D7 Real Time", menu_kind::check},
+    {2, id_speed_four, "&4\u00D7 Real Time", menu_kind::check},
+    {2, id_speed_two, "&2\u00D7 Real Time", menu_kind::check},
+    {2, id_speed_real, "Real Ti&me", menu_kind::check},
+    {2, 0, nullptr, menu_kind::separator},
+    {2, id_zoom_one, "Actual &Size", menu_kind::check},
+    {2, id_zoom_two, "&Double Size", menu_kind::check},
+    {2, id_zoom_three, "Tr&iple Size", menu_kind::check},
     {3, id_about, "&About Tarvolen...", menu_kind::item},
 };
 inline constexpr std::size_t menu_entry_count = std::size(menu_table);
+
+// The accelerators, the same in every program: Ctrl with the letter.
+struct menu_accelerator {
+    std::uint16_t id;
+    char letter;  // upper case
+};
+inline constexpr menu_accelerator menu_accelerators[] = {
+    {id_new, 'N'}, {id_open, 'O'}, {id_save, 'S'}, {id_exit, 'Q'}, {id_pause, 'P'},
+};
+
+// The id Ctrl with this letter (either case) chooses, or 0.
+[[nodiscard]] std::uint16_t menu_accelerator_id(char letter) noexcept;
 
 // Index of the entry with this id in menu_table, or -1 (also for 0).
 [[nodiscard]] int menu_index(std::uint16_t id) noexcept;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/common/shell_state.h"
 
@@ -32,13 +33,39 @@ bool shell_open_world(shell_state& state, const std::string& path) noexcept;
 // Releases the simulation and the loaded script (once); then quits.
 void shell_finish(shell_state& state) noexcept;
 
+// What would discard the world on show.
+enum class discard_reason : std::uint8_t { new_world, open_world, exit };
+
+// Before the world is discarded: when it holds unsaved work, asks whether to
+// save it first (Save saves to the save target, or through Save As when there
+// is none). True to go on: nothing unsaved, "Discard", or a save that wrote
+// the world; false for "Cancel" or a save that did not happen.
+bool shell_may_discard(shell_state& state, discard_reason reason) noexcept;
+
+// Whether discarding the world now would ask first: it holds unsaved work.
+[[nodiscard]] bool shell_would_ask(const shell_state& state) noexcept;
+
+// The question's main line for the reason, and its secondary text for the
+// world as it stands (how long it has run unsaved).
+[[nodiscard]] const char* shell_discard_question(discard_reason reason) noexcept;
+[[nodiscard]] std::string shell_discard_detail(const shell_state& state);
+
+// "E&xit" and closing the map window: asks about unsaved work, then ends.
+void shell_request_exit(shell_state& state) noexcept;
+
+// The world's speed (an index into speed_levels) and the pictures' zoom
+// (1 to zoom_most; any other value counts as 1): the check marks follow,
+// and a zoom that changed reaches the platform.
+void shell_set_speed(shell_state& state, std::uint8_t speed) noexcept;
+void shell_set_zoom(shell_state& state, std::uint32_t zoom) noexcept;
+
 // Runs the menu command with this id; unknown ids and disabled items do nothing.
 void shell_command(shell_state& state, std::uint16_t id) noexcept;
 
 // The visibility items: toggles the label between its "Hide" and "Show"
 // forms (first four characters) and applies the item's meaning: 40022 the
-// brain view, 40023 the terrain window; 40021 and 40024 change the label only
-// (the map window carries the menu bar and is never hidden by a menu item).
+// brain view, 40023 the terrain window, 40024 the map picture (its window
+// stays, with the menu bar); 40021 changes the label only.
 void shell_toggle_visibility(shell_state& state, std::uint16_t id) noexcept;
 
 // The item state of this id (none for an unknown id).
@@ -61,10 +88,18 @@ void shell_frame(shell_state& state) noexcept;
 // or when there is no world (no arena could be had: a frame does nothing);
 // a few a second while the world stands still (paused, or a dialog open: a
 // frame only redraws, the map's marks pulsing with the time and the brain
-// view turning); as often as the machine allows while it advances.
-enum class frame_pace : std::uint8_t { none, still, full };
+// view turning); as often as the machine allows while it advances as fast
+// as it goes; once per display frame (shell_frames_due frames each time)
+// while it advances at a set speed, or stands still under a held press.
+enum class frame_pace : std::uint8_t { none, still, full, display };
 inline constexpr std::uint32_t still_frame_interval_ms = 100;  // 10 frames a second
 [[nodiscard]] frame_pace shell_frame_pace(const shell_state& state) noexcept;
+
+// At the display pace, the frames to run in this display frame, one at
+// least: the cycles the speed owes by the clock (at most a tenth of a
+// second's), each frame running one of them; a frame beyond them only
+// redraws. At full speed, or paused, one.
+[[nodiscard]] std::uint32_t shell_frames_due(shell_state& state) noexcept;
 
 // Brings the engine's thread count in line with the pace; the toolkit layer
 // calls it whenever it puts a frame source in place. While the world stands
@@ -82,15 +117,21 @@ enum class shell_key : std::uint8_t { other, control, left, right, up, down };
 std::int32_t shell_key_down(shell_state& state, std::uint8_t slot, shell_key key) noexcept;
 void shell_key_up(shell_state& state, shell_key key) noexcept;
 
+// Ctrl as the window system reports it with a key or a button (pressed
+// while another program had the focus, it sent no key of its own here).
+void shell_ctrl_held(shell_state& state, bool held) noexcept;
+
 // Pointer and left button, positions in the window's buffer pixels. A press
 // acts in every frame while the button is held, and in one frame at least:
 // a press released before any frame saw it acts once, in the next frame.
 void shell_pointer(shell_state& state, std::int32_t x, std::int32_t y) noexcept;
+// The same for a position in the window's screen pixels: divided by the zoom.
+void shell_pointer_scaled(shell_state& state, std::int32_t x, std::int32_t y) noexcept;
 void shell_button_down(shell_state& state, std::uint8_t slot) noexcept;
 void shell_button_up(shell_state& state) noexcept;
 
-// A window's close request: the map window ends the program, the terrain
-// window is hidden as "Hide Terrain" hides it.
+// A window's close request: the map window ends the program (asking first
+// about unsaved work), the terrain window is hidden as "Hide Terrain" hides it.
 void shell_close_window(shell_state& state, std::uint8_t slot) noexcept;
 
 // The population window's own close request: it is hidden and the Control

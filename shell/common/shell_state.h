@@ -36,7 +36,19 @@ struct shell_engine {
     // full list's overflow line counted), and line k of them; none past the end.
     std::int32_t (*error_count)();
     const char* (*error_line)(std::int32_t index);
+    // Empties the error list (Edit > Clear): the terrain view shows the brain
+    // view again where the lines stood.
+    void (*clear_errors)() = nullptr;
+    // Whether a being script drives the beings (a script that fails at run
+    // time is dropped by the engine), and dropping it: the beings go back to
+    // their built-in behaviour.
+    bool (*script_loaded)() = nullptr;
+    void (*drop_script)() = nullptr;
 };
+
+// Answers to the question asked before a world with unsaved changes is
+// discarded (by New, Open or the end of the program).
+enum class unsaved_answer : std::uint8_t { save, discard, cancel };
 
 // Results of a file dialog.
 inline constexpr int dialog_chosen = 1;
@@ -68,12 +80,27 @@ struct shell_platform {
     // Shows or hides the population window; none where the platform has
     // none (its menu item is then disabled).
     void (*population_visible)(void* context, bool shown) = nullptr;
+    // The question before unsaved changes are discarded: question is the
+    // main line, detail the secondary text; buttons Save (the default, so a
+    // hasty Enter loses nothing), Discard and Cancel (also Escape).
+    unsaved_answer (*ask_unsaved)(void* context, const char* question, const char* detail) = nullptr;
+    // A warning captioned "Tarvolen File Warning" with the OK button: a file
+    // that was read, but not whole.
+    void (*warning)(void* context, const char* text, const char* detail) = nullptr;
+    // The map picture hidden or shown in its window (the window and its menu
+    // bar stay), and the pictures' zoom changed: both windows are resized to
+    // zoom times their buffers' pixels.
+    void (*map_visible)(void* context, bool shown) = nullptr;
+    void (*zoom_changed)(void* context, std::uint32_t zoom) = nullptr;
 };
 
 inline constexpr std::size_t menu_label_chars = 20;  // a label buffer, 19 characters and the end
+// An item's label as the menu holds it: room beyond the visibility items'
+// 19 characters for "&Close" naming the loaded script.
+inline constexpr std::size_t menu_item_label_chars = 64;
 
 struct menu_item_state {
-    char label[menu_label_chars];
+    char label[menu_item_label_chars];
     bool checked;
     bool enabled;
 };
@@ -103,6 +130,25 @@ struct shell_state {
     std::uint32_t frame_threads = 0;  // the thread count last set for the frames (0: the default)
     std::uint64_t cycles = 0;       // cycles the world has run since it was made or opened
     std::uint8_t* screen_base = nullptr;
+    // Unsaved work: the world has run or been steered since it was made,
+    // opened or saved. A world read only in part keeps its file marked, so
+    // "&Save" asks before writing the smaller world over it.
+    bool changed = false;
+    std::uint64_t unsaved_cycles = 0;  // cycles run since then
+    bool partial_file = false;
+    std::string script_name;        // the loaded script's file name; empty for none
+    bool map_shown = true;
+    std::uint32_t zoom = 1;         // screen pixels per buffer pixel, each way
+    // The world's speed: an index into speed_levels (0, as fast as it goes).
+    // A slower speed runs its cycles on the clock: speed_origin_ms is when
+    // the count speed_cycles began, and speed_credit the cycles still due.
+    std::uint8_t speed = 0;
+    std::uint32_t speed_origin_ms = 0;
+    std::uint64_t speed_cycles = 0;
+    std::uint32_t speed_credit = 0;
+    // A held press acts once per sixtieth of a second, whatever the frame
+    // rate: the time value at which it last acted.
+    std::uint32_t drag_time = 0;
     menu_item_state items[menu_entry_count] = {};
     const shell_engine* engine = nullptr;
     const shell_platform* platform = nullptr;

@@ -2,6 +2,7 @@
 #include "shell/common/temp_files.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

@@ -3,6 +3,7 @@
 // buffers through the landscape palette, input, dialogs and messages.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
 #include "shell/common/picture_colours.h"
+#include "shell/common/settings_file.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/engine_binding.h"
 #include "shell/gtk/population_window.h"
@@ -34,7 +36,10 @@ struct gtk_shell {
     std::uint32_t colours[256] = {};  // 0x00RRGGBB, the landscape palette's high bytes
     guint idle_source = 0;          // runs frames as fast as they go
     guint still_source = 0;         // runs a few frames a second while the world stands still
+    guint display_source = 0;       // runs the frames due once per display frame
     gint64 start_time = 0;          // monotonic microseconds at start
+    std::string settings_path;      // the settings file, under the user's config folder
+    std::uint32_t kept_zoom = 0;    // the zoom the file holds
 };
 
 gtk_shell shell;
@@ -43,13 +48,15 @@ gtk_shell shell;
 
 // Copies an 8-bit buffer through the palette into a cairo RGB24 surface of
 // the same size (on the worker pool, so a paint holds up the frames as
-// little as it can) and paints it unscaled at the widget's origin.
+// little as it can) and paints it at the widget's origin, each buffer pixel
+// a square of zoom × zoom screen pixels.
 void paint_buffer(cairo_t* cr, cairo_surface_t* surface, const std::uint8_t* pixels, int width) {
     cairo_surface_flush(surface);
     picture_convert(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(width), shell.colours,
                     cairo_image_surface_get_data(surface),
                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
     cairo_surface_mark_dirty(surface);
+    cairo_scale(cr, shell.state.zoom, shell.state.zoom);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, 0, 0, width, width);
@@ -78,7 +85,7 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
 }
 
 void queue_paint() {
-    gtk_widget_queue_draw(shell.map_area);
+    if (shell.state.map_shown) gtk_widget_queue_draw(shell.map_area);
     if (shell.state.terrain_shown) gtk_widget_queue_draw(shell.terrain_area);
 }
 
@@ -114,6 +121,23 @@ gboolean on_still(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+// At a set speed (and in a still world under a held press) the frames due
+// run once per display frame.
+gboolean on_display(gpointer) {
+    for (std::uint32_t n = shell_frames_due(shell.state); n > 0; --n) shell_frame(shell.state);
+    queue_paint();
+    if (shell_frame_pace(shell.state) != frame_pace::display) {
+        shell.display_source = 0;
+        schedule_frames();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// One display frame, a little short of the display's 60 a second, so that
+// every sixtieth of a second of the clock has a frame.
+constexpr guint display_interval_ms = 16;
+
 void remove_source(guint& source) {
     if (source) g_source_remove(source);
     source = 0;
@@ -126,8 +150,11 @@ void schedule_frames() {
     shell_pace_threads(shell.state, pace);
     if (pace != frame_pace::full) remove_source(shell.idle_source);
     if (pace != frame_pace::still) remove_source(shell.still_source);
+    if (pace != frame_pace::display) remove_source(shell.display_source);
     if (pace == frame_pace::still && !shell.still_source)
         shell.still_source = g_timeout_add(still_frame_interval_ms, on_still, nullptr);
+    if (pace == frame_pace::display && !shell.display_source)
+        shell.display_source = g_timeout_add(display_interval_ms, on_display, nullptr);
     if (pace == frame_pace::full && !shell.idle_source) shell.idle_source = g_idle_add(on_idle, nullptr);
 }
 
@@ -236,6 +263,27 @@ void message(void*, const char* text, const char* detail) {
     run_message(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, file_error_caption, text, detail);
 }
 
+void warning(void*, const char* text, const char* detail) {
+    run_message(GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, warning_caption, text, detail);
+}
+
+// Save, Discard or Cancel before unsaved work is lost; Save is the default,
+// Escape (or closing the question) cancels.
+unsaved_answer ask_unsaved(void*, const char* question, const char* detail) {
+    schedule_frames();
+    GtkWidget* dialog =
+        gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", question);
+    if (detail && *detail) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail);
+    gtk_window_set_title(GTK_WINDOW(dialog), "Tarvolen");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Cancel", GTK_RESPONSE_CANCEL,
+                           "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (response == GTK_RESPONSE_ACCEPT) return unsaved_answer::save;
+    return response == GTK_RESPONSE_REJECT ? unsaved_answer::discard : unsaved_answer::cancel;
+}
+
 bool confirm(void*, const char* question, const char* detail) {
     return run_message(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, replace_dialog_title, question, detail) ==
            GTK_RESPONSE_ACCEPT;
@@ -247,7 +295,7 @@ void menu_changed(void*, std::uint16_t id) {
     if (i < 0 || !shell.items[i]) return;
     const menu_item_state& item = shell.state.items[i];
     GtkWidget* widget = shell.items[i];
-    char label[64];
+    char label[2 * menu_item_label_chars];
     menu_mnemonic_label(item.label, label, sizeof label);
     if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(widget)), label) != 0)
         gtk_menu_item_set_label(GTK_MENU_ITEM(widget), label);
@@ -257,15 +305,61 @@ void menu_changed(void*, std::uint16_t id) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
         shell.syncing_menu = false;
     }
+    std::printf("tarvolen: item %u \"%s\" %s %s\n", static_cast<unsigned>(id), item.label,
+                item.checked ? "checked" : "unchecked", item.enabled ? "enabled" : "greyed");
+    std::fflush(stdout);
+}
+
+// Where the terrain window stands: right of the map window at any zoom
+// (286, 331 at actual size).
+int terrain_left() { return 10 + static_cast<int>(map_width * shell.state.zoom) + 20; }
+
+// Both windows' top: 331, or higher where the terrain picture would reach
+// below the monitor's work area (never above its top).
+int windows_top() {
+    int top = 331;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return top;
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    const int height = static_cast<int>(terrain_width * shell.state.zoom);
+    if (work.height > 0 && top + height > work.y + work.height) top = std::max(work.y, work.y + work.height - height);
+    return top;
 }
 
 void terrain_visible(void*, bool shown) {
     if (shown) {
         gtk_widget_show(shell.terrain_window);
-        gtk_window_move(GTK_WINDOW(shell.terrain_window), 286, 331);
+        gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), windows_top());
     } else {
         gtk_widget_hide(shell.terrain_window);
     }
+}
+
+// The map picture hidden leaves the window with its menu bar alone.
+void map_visible(void*, bool shown) {
+    gtk_widget_set_visible(shell.map_area, shown);
+    gtk_window_resize(GTK_WINDOW(shell.map_window), 1, 1);  // shrinks to what it holds
+}
+
+void size_areas() {
+    const int zoom = static_cast<int>(shell.state.zoom);
+    gtk_widget_set_size_request(shell.map_area, map_width * zoom, map_width * zoom);
+    gtk_widget_set_size_request(shell.terrain_area, terrain_width * zoom, terrain_width * zoom);
+}
+
+// The zoom changed: both pictures take their new size (the windows follow),
+// the terrain window moves beside the map, and the zoom is kept for the next run.
+void zoom_changed(void*, std::uint32_t zoom) {
+    size_areas();
+    gtk_window_resize(GTK_WINDOW(shell.map_window), 1, 1);
+    gtk_window_resize(GTK_WINDOW(shell.terrain_window), 1, 1);
+    gtk_window_move(GTK_WINDOW(shell.map_window), 10, windows_top());
+    if (shell.state.terrain_shown) gtk_window_move(GTK_WINDOW(shell.terrain_window), terrain_left(), windows_top());
+    if (zoom != shell.kept_zoom && !shell.settings_path.empty() && settings_write_zoom(shell.settings_path, zoom))
+        shell.kept_zoom = zoom;
 }
 
 void quit(void*) {
@@ -279,8 +373,9 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>((g_get_monotonic_time() - shell.start_time) / 1000);
 }
 
-const shell_platform platform{nullptr,         open_dialog, save_dialog, message,  confirm,
-                              menu_changed,    terrain_visible, quit,     clock_ms, population_visible};
+const shell_platform platform{nullptr,         open_dialog,     save_dialog, message,     confirm,
+                              menu_changed,    terrain_visible, quit,        clock_ms,    population_visible,
+                              ask_unsaved,     warning,         map_visible, zoom_changed};
 
 // --- Menus and input --------------------------------------------------------
 
@@ -292,17 +387,6 @@ void on_menu_activate(GtkMenuItem*, gpointer data) {
     menu_changed(nullptr, id);
     schedule_frames();
 }
-
-struct accelerator {
-    std::uint16_t id;
-    guint key;
-};
-
-// The desktop's usual accelerators. Ctrl with an arrow key stays the control
-// input's.
-constexpr accelerator accelerators[] = {
-    {id_new, GDK_KEY_n}, {id_open, GDK_KEY_o}, {id_save, GDK_KEY_s}, {id_exit, GDK_KEY_q},
-};
 
 GtkWidget* build_menu_bar(GtkAccelGroup* accel_group) {
     GtkWidget* bar = gtk_menu_bar_new();
@@ -326,10 +410,13 @@ GtkWidget* build_menu_bar(GtkAccelGroup* accel_group) {
             widget = entry.kind == menu_kind::check ? gtk_check_menu_item_new_with_mnemonic(label)
                                                     : gtk_menu_item_new_with_mnemonic(label);
             g_signal_connect(widget, "activate", G_CALLBACK(on_menu_activate), GUINT_TO_POINTER(entry.id));
-            for (const accelerator& a : accelerators)
+            // The accelerators every program shares; Ctrl with an arrow
+            // key stays the control input's.
+            for (const menu_accelerator& a : menu_accelerators)
                 if (a.id == entry.id)
-                    gtk_widget_add_accelerator(widget, "activate", accel_group, a.key, GDK_CONTROL_MASK,
-                                               GTK_ACCEL_VISIBLE);
+                    gtk_widget_add_accelerator(widget, "activate", accel_group,
+                                               gdk_unicode_to_keyval(static_cast<guint32>(a.letter - 'A' + 'a')),
+                                               GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
             shell.items[i] = widget;
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(popups[entry.popup]), widget);
@@ -360,10 +447,17 @@ shell_key key_of(guint keyval) {
 }
 
 // Arrow keys go to the control input and stop there; every other key goes on
-// to the accelerators and the menu bar's mnemonics.
+// to the accelerators and the menu bar's mnemonics. Ctrl counts as held when
+// the event says so, also when it went down while another window had the
+// focus. Each code sent is reported on stdout, as the Windows program does.
 gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
     const shell_key key = key_of(event->keyval);
-    shell_key_down(shell.state, slot_of(window), key);
+    if (key != shell_key::control) shell_ctrl_held(shell.state, (event->state & GDK_CONTROL_MASK) != 0);
+    const std::int32_t code = shell_key_down(shell.state, slot_of(window), key);
+    if (code) {
+        std::printf("tarvolen: key %d window %u\n", static_cast<int>(code), static_cast<unsigned>(slot_of(window)));
+        std::fflush(stdout);
+    }
     return key != shell_key::control && key != shell_key::other;
 }
 
@@ -381,8 +475,10 @@ gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer) {
 
 gboolean on_button_press(GtkWidget* area, GdkEventButton* event, gpointer) {
     if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
-    shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
+    shell_ctrl_held(shell.state, (event->state & GDK_CONTROL_MASK) != 0);
+    shell_pointer_scaled(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
     shell_button_down(shell.state, slot_of(area));
+    schedule_frames();  // a still world under a held press is drawn at the display's pace
     return TRUE;
 }
 
@@ -405,7 +501,7 @@ gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer) {
 }
 
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer) {
-    shell_pointer(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
+    shell_pointer_scaled(shell.state, static_cast<std::int32_t>(event->x), static_cast<std::int32_t>(event->y));
     return TRUE;
 }
 
@@ -502,10 +598,14 @@ int main(int argc, char** argv) {
     picture_colours(colour_order::xrgb, shell.colours);
 
     GtkAccelGroup* accel_group = gtk_accel_group_new();
+    // The zoom of the last run, kept under the user's config folder.
+    shell.settings_path = std::string(g_get_user_config_dir()) + "/tarvolen/settings";
+    shell.state.zoom = shell.kept_zoom = settings_read_zoom(shell.settings_path);
     shell.map_window = make_window("Tarvolen: Map", 10, 331, accel_group);
-    shell.terrain_window = make_window("Tarvolen: Terrain", 286, 331, accel_group);
+    shell.terrain_window = make_window("Tarvolen: Terrain", terrain_left(), 331, accel_group);
     shell.map_area = make_area(map_width);
     shell.terrain_area = make_area(terrain_width);
+    size_areas();
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(column), build_menu_bar(accel_group), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), shell.map_area, FALSE, FALSE, 0);

@@ -62,6 +62,8 @@ void command_answered(std::uint16_t id, int answer, const std::string& path) {
     web.showed_message = false;
     shell_command(web.state, id);
     web.dialog_answer = dialog_cancelled;
+    web.save_answer = dialog_cancelled;
+    web.unsaved = unsaved_answer::cancel;
 }
 
 const char* item_label(int i) {
@@ -105,8 +107,20 @@ EMSCRIPTEN_KEEPALIVE void web_frame() {
     shell_frame(web.state);
 }
 
-// 0 no frames are needed, 1 one per display frame, 2 as many as can be run.
+// 0 no frames are needed, 1 one per display frame (the world stands still),
+// 2 as many as can be run, 3 web_frames_due frames per display frame (a set
+// speed, or a still world under a held press).
 EMSCRIPTEN_KEEPALIVE int web_pace() { return static_cast<int>(shell_frame_pace(web_shell_get().state)); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_frames_due() { return shell_frames_due(web_shell_get().state); }
+
+// Cycles the world on show has run (frames that stood still run none).
+EMSCRIPTEN_KEEPALIVE double web_cycles() { return static_cast<double>(web_shell_get().state.cycles); }
+
+// The selected ape's facing, or -1 with none selected.
+EMSCRIPTEN_KEEPALIVE int web_selected_facing() {
+    const sim_group& group = sim_group_get();
+    return group.selected_being < 0 ? -1 : group.beings[group.selected_being].facing;
+}
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t web_world_frames() { return web_shell_get().world_frames; }
 
@@ -162,6 +176,40 @@ EMSCRIPTEN_KEEPALIVE const char* web_picked_path(const char* name) {
 // A menu command. For "&Open..." and "Open Script..." name is the picked
 // file's (put at web_picked_path first); for "Save &As..." the name typed;
 // none when the page's dialog was cancelled, or the command has no dialog.
+// The unsaved-work question, asked by the page before a command that would
+// discard the world: whether it must be asked (0 or 1), its texts for New
+// (0), Open (1) or Exit (2), and the answer (0 save, 1 discard, 2 cancel)
+// that the next command's question then gives. With save and no save target,
+// web_save_answer first names the file the save writes.
+EMSCRIPTEN_KEEPALIVE int web_would_ask() { return shell_would_ask(web_shell_get().state) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* web_unsaved_question(int reason) {
+    return shell_discard_question(static_cast<discard_reason>(std::clamp(reason, 0, 2)));
+}
+EMSCRIPTEN_KEEPALIVE const char* web_unsaved_detail() {
+    static std::string detail;
+    detail = shell_discard_detail(web_shell_get().state);
+    return detail.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void web_unsaved_answer(int answer) {
+    web_shell_get().unsaved = static_cast<unsaved_answer>(std::clamp(answer, 0, 2));
+}
+EMSCRIPTEN_KEEPALIVE int web_has_save_target() { return web_shell_get().state.save_path.empty() ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE void web_save_answer(const char* name) {
+    web_shell& web = web_shell_get();
+    web.save_answer = dialog_chosen;
+    web.save_path = page_file_path(web_saved_folder, name);
+}
+
+// The command Ctrl with this letter chooses (0 for none), and the zoom: the
+// page's own, remembered by the page, given to the shell at start.
+EMSCRIPTEN_KEEPALIVE int web_accelerator(int letter) { return menu_accelerator_id(static_cast<char>(letter)); }
+EMSCRIPTEN_KEEPALIVE void web_set_zoom(int zoom) {
+    shell_set_zoom(web_shell_get().state, static_cast<std::uint32_t>(zoom));
+}
+
+// Ctrl as the event reports it, before its key or press.
+EMSCRIPTEN_KEEPALIVE void web_ctrl(int held) { shell_ctrl_held(web_shell_get().state, held != 0); }
+
 EMSCRIPTEN_KEEPALIVE void web_command(int id, const char* name) {
     if (!name) {
         command_answered(static_cast<std::uint16_t>(id), dialog_cancelled, std::string());

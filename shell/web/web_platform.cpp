@@ -5,12 +5,15 @@
 #include <emscripten.h>
 
 #include "shell/common/engine_binding.h"
+#include "shell/common/file_commands.h"
 #include "shell/web/web_shell.h"
 
 // The page's handlers, set on the module by the page before it starts.
-EM_JS(void, page_message, (const char* text, const char* detail), {
-    Module.page.message(UTF8ToString(text), UTF8ToString(detail));
+EM_JS(void, page_message, (const char* caption, const char* text, const char* detail), {
+    Module.page.message(UTF8ToString(caption), UTF8ToString(text), UTF8ToString(detail));
 });
+EM_JS(void, page_map_visible, (int shown), { Module.page.mapVisible(shown !== 0); });
+EM_JS(void, page_zoom_changed, (int zoom), { Module.page.zoomChanged(zoom); });
 EM_JS(void, page_menu_changed, (int id), { Module.page.menuChanged(id); });
 EM_JS(void, page_terrain_visible, (int shown), { Module.page.terrainVisible(shown !== 0); });
 EM_JS(void, page_quit, (), { Module.page.quit(); });
@@ -22,6 +25,24 @@ int answer_dialog(void*, std::string& path) {
     const int answer = web.dialog_answer;
     if (answer == dialog_chosen) path = web.dialog_path;
     web.dialog_answer = dialog_cancelled;
+    return answer;
+}
+
+// The save dialog of a command that saves first takes the name the page
+// asked for ahead; Save As itself answers as the open dialog does.
+int answer_save_dialog(void* context, std::string& path) {
+    web_shell& web = web_shell_get();
+    if (web.save_answer != dialog_chosen) return answer_dialog(context, path);
+    path = web.save_path;
+    web.save_answer = dialog_cancelled;
+    return dialog_chosen;
+}
+
+// The page asked the question before the command ran: its answer, once.
+unsaved_answer ask_unsaved(void*, const char*, const char*) {
+    web_shell& web = web_shell_get();
+    const unsaved_answer answer = web.unsaved;
+    web.unsaved = unsaved_answer::cancel;
     return answer;
 }
 
@@ -38,7 +59,12 @@ std::string user_detail(const char* detail) {
 
 void message(void*, const char* text, const char* detail) {
     web_shell_get().showed_message = true;
-    page_message(text, user_detail(detail).c_str());
+    page_message(file_error_caption, text, user_detail(detail).c_str());
+}
+
+// A warning writes nothing and fails nothing: a save that follows it still counts.
+void warning(void*, const char* text, const char* detail) {
+    page_message(warning_caption, text, user_detail(detail).c_str());
 }
 
 // A save replaces nothing of the user's: the file is downloaded, and the
@@ -49,6 +75,8 @@ bool confirm(void*, const char*, const char*) { return true; }
 void menu_changed(void*, std::uint16_t id) { page_menu_changed(id); }
 void terrain_visible(void*, bool shown) { page_terrain_visible(shown ? 1 : 0); }
 void quit(void*) { page_quit(); }
+void map_visible(void*, bool shown) { page_map_visible(shown ? 1 : 0); }
+void zoom_changed(void*, std::uint32_t zoom) { page_zoom_changed(static_cast<int>(zoom)); }
 
 // Milliseconds whose time value (ms * 60 / 1000) is the frame's number k:
 // the least such count, k * 1000 / 60 rounded up.
@@ -62,8 +90,9 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(emscripten_get_now());  // milliseconds since the page started
 }
 
-const shell_platform platform{nullptr, answer_dialog,   answer_dialog, message, confirm,
-                              menu_changed, terrain_visible, quit,         clock_ms};
+const shell_platform platform{nullptr,      answer_dialog,   answer_save_dialog, message,     confirm,
+                              menu_changed, terrain_visible, quit,               clock_ms,    nullptr,
+                              ask_unsaved,  warning,         map_visible,        zoom_changed};
 
 std::uint8_t* counted_init(std::uint8_t mode, std::uint32_t seed) {
     web_shell_get().world_frames = 0;

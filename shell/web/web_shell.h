@@ -20,6 +20,13 @@ struct web_shell {
     // The answer the next file dialog gives: the chosen path, or none chosen.
     int dialog_answer = dialog_cancelled;
     std::string dialog_path;
+    // The answer the next save dialog gives when the page asked for a name
+    // ahead of a command that saves first (Save in the unsaved-work question).
+    int save_answer = dialog_cancelled;
+    std::string save_path;
+    // The answer the page gave to the unsaved-work question before the
+    // command that asks it; cancel when none was given.
+    unsaved_answer unsaved = unsaved_answer::cancel;
     // Frames run since the last world was made (start, "&New", "&Open...").
     std::uint32_t world_frames = 0;
     // The time value of frame k of a world is k, as the runner's --frames:

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "shell/common/engine_binding.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
+#include "shell/common/settings_file.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/windows_text.h"
 #include "shell/win32/resources.h"
@@ -55,6 +57,9 @@ struct win32_shell {
     LARGE_INTEGER start_count{};
     LONGLONG last_paint = 0;  // counter value of the last drawing of the windows
     std::uint64_t frames = 0; // frames run, for the closing line
+    HACCEL accelerators = nullptr;
+    std::string settings_path;  // the settings file under %APPDATA%; empty without one
+    std::uint32_t kept_zoom = 0;  // the zoom the file holds
 };
 
 win32_shell shell;
@@ -114,16 +119,25 @@ void fill_bitmap_info(palette_bitmap_info& info, int width, const std::uint16_t*
     }
 }
 
-// Copies the window's buffer 1:1 into its client area.
+// Copies the window's buffer into its client area: 1:1, or each pixel a
+// square of zoom × zoom screen pixels.
 void transfer_buffer(HWND window, HDC dc) {
     std::uint8_t* base = shell.state.screen_base;
     if (!base) return;
     const bool terrain = window == shell.terrain_window;
+    if (!terrain && !shell.state.map_shown) return;
     const palette_bitmap_info& info = terrain ? shell.terrain_info : shell.map_info;
     const int width = terrain ? static_cast<int>(terrain_width) : static_cast<int>(map_width);
     const std::uint8_t* pixels = terrain ? base : base + map_buffer_offset;
-    SetDIBitsToDevice(dc, 0, 0, width, width, 0, 0, 0, width, pixels, reinterpret_cast<const BITMAPINFO*>(&info),
-                      DIB_RGB_COLORS);
+    const auto* bitmap = reinterpret_cast<const BITMAPINFO*>(&info);
+    const int zoom = static_cast<int>(shell.state.zoom);
+    if (zoom == 1) {
+        SetDIBitsToDevice(dc, 0, 0, width, width, 0, 0, 0, width, pixels, bitmap, DIB_RGB_COLORS);
+    } else {
+        SetStretchBltMode(dc, COLORONCOLOR);  // whole pixels repeated, no blending
+        StretchDIBits(dc, 0, 0, width * zoom, width * zoom, 0, 0, width, width, pixels, bitmap, DIB_RGB_COLORS,
+                      SRCCOPY);
+    }
 }
 
 // A window uncovered or shown: its picture as it stands.
@@ -162,6 +176,7 @@ UINT frame_interval() {
     const frame_pace pace = shell_frame_pace(shell.state);
     if (pace == frame_pace::none) return 0;
     if (pace == frame_pace::full) return shell.modal_depth > 0 ? display_interval_ms : 0;
+    if (pace == frame_pace::display) return display_interval_ms;
     const bool lively = shell.state.button_window != slot_none ||
                         counter_now() - shell.last_input < shell.counter_rate.QuadPart * lively_ms / 1000;
     return lively ? display_interval_ms : still_frame_interval_ms;
@@ -273,6 +288,21 @@ void message(void*, const char* text, const char* detail) {
     run_message_box(file_error_caption, text, detail, MB_OK | MB_ICONERROR);
 }
 
+void warning(void*, const char* text, const char* detail) {
+    report("warning: %s", text);
+    run_message_box(warning_caption, text, detail, MB_OK | MB_ICONWARNING);
+}
+
+// Yes saves (the default), No discards, Cancel (or Escape) keeps the world.
+unsaved_answer ask_unsaved(void*, const char* question, const char* detail) {
+    report("question: %s", question);
+    const int answer = run_message_box("Tarvolen", question, detail, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+    const unsaved_answer result =
+        answer == IDYES ? unsaved_answer::save : answer == IDNO ? unsaved_answer::discard : unsaved_answer::cancel;
+    report("answer: %s", result == unsaved_answer::save ? "save" : result == unsaved_answer::discard ? "discard" : "cancel");
+    return result;
+}
+
 // Replacing is the button that must be chosen: No is the default.
 bool confirm(void*, const char* question, const char* detail) {
     report("question: %s", question);
@@ -282,6 +312,18 @@ bool confirm(void*, const char* question, const char* detail) {
     return yes;
 }
 
+// An item's text as the menu shows it: the label, and its accelerator
+// after a tab.
+std::wstring menu_text(std::uint16_t id, const char* label) {
+    std::wstring text = wide_text(label);
+    for (const menu_accelerator& a : menu_accelerators)
+        if (a.id == id) {
+            text += L"\tCtrl+";
+            text += static_cast<wchar_t>(a.letter);
+        }
+    return text;
+}
+
 // Brings one menu item in line with the shell's item state.
 void menu_changed(void*, std::uint16_t id) {
     const int i = menu_index(id);
@@ -289,7 +331,7 @@ void menu_changed(void*, std::uint16_t id) {
     const menu_item_state& item = shell.state.items[i];
     std::wstring label;
     try {
-        label = wide_text(item.label);
+        label = menu_text(id, item.label);
     } catch (...) {
         return;
     }
@@ -311,8 +353,75 @@ void terrain_visible(void*, bool shown) {
 
 void quit(void*) { PostQuitMessage(0); }
 
-const shell_platform platform{nullptr, open_dialog,  save_dialog, message, confirm, menu_changed, terrain_visible,
-                              quit,    clock_ms};
+constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// Gives the window a client area of width × height pixels (its frame where
+// it is): the frame and a menu bar that wraps take what they take.
+void size_client(HWND window, int width, int height) {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, window_style, GetMenu(window) != nullptr, 0);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(window, &client);
+    const int short_by = height - (client.bottom - client.top);
+    const int narrow_by = width - (client.right - client.left);
+    if (short_by != 0 || narrow_by != 0)
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + narrow_by, frame.bottom - frame.top + short_by,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// "X,Y WxH": where the client area lies on the screen and its size.
+std::string client_place(HWND window) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT client;
+    GetClientRect(window, &client);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", origin.x, origin.y, client.right, client.bottom);
+    return text;
+}
+
+// The map window's client: the picture at the zoom, or none while it is
+// hidden (the window keeps its caption and menu bar).
+void size_map_window() {
+    const int side = static_cast<int>(map_width * shell.state.zoom);
+    size_client(shell.map_window, side, shell.state.map_shown ? side : 0);
+}
+
+void map_visible(void*, bool shown) {
+    size_map_window();
+    InvalidateRect(shell.map_window, nullptr, FALSE);
+    report("map %s %s", shown ? "shown" : "hidden", client_place(shell.map_window).c_str());
+}
+
+// The zoom changed: both windows take their new size, the terrain window
+// stands right of the map again, and the zoom is kept for the next run.
+void zoom_changed(void*, std::uint32_t zoom) {
+    size_map_window();
+    const int side = static_cast<int>(terrain_width * zoom);
+    size_client(shell.terrain_window, side, side);
+    // Both tops at 331, or higher where the terrain window would reach
+    // below the work area (never above its top).
+    RECT work{0, 0, 0, 0};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame;
+    GetWindowRect(shell.terrain_window, &frame);
+    int top = 331;
+    if (work.bottom > work.top && top + (frame.bottom - frame.top) > work.bottom)
+        top = std::max(static_cast<int>(work.top), static_cast<int>(work.bottom - (frame.bottom - frame.top)));
+    SetWindowPos(shell.map_window, nullptr, 10, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(shell.terrain_window, nullptr, 10 + static_cast<int>(map_width * zoom) + 20, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (zoom != shell.kept_zoom && !shell.settings_path.empty() && settings_write_zoom(shell.settings_path, zoom))
+        shell.kept_zoom = zoom;
+    report("zoom %u map %s terrain %s", static_cast<unsigned>(zoom), client_place(shell.map_window).c_str(),
+           client_place(shell.terrain_window).c_str());
+}
+
+const shell_platform platform{nullptr,      open_dialog,     save_dialog, message,     confirm,
+                              menu_changed, terrain_visible, quit,        clock_ms,    nullptr,
+                              ask_unsaved,  warning,         map_visible, zoom_changed};
 
 // --- Messages -----------------------------------------------------------------
 
@@ -335,7 +444,9 @@ shell_key key_of(WPARAM key) {
 
 // Positions as signed client coordinates: while the button is held the
 // window keeps the mouse, and a pointer left or above it is negative.
-void pointer_at(LPARAM position) { shell_pointer(shell.state, GET_X_LPARAM(position), GET_Y_LPARAM(position)); }
+void pointer_at(LPARAM position) {
+    shell_pointer_scaled(shell.state, GET_X_LPARAM(position), GET_Y_LPARAM(position));
+}
 
 LRESULT CALLBACK window_proc(HWND window, UINT message_id, WPARAM wparam, LPARAM lparam) {
     switch (message_id) {
@@ -343,7 +454,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message_id, WPARAM wparam, LPARAM
         case WM_ERASEBKGND: return 1;
         case WM_TIMER:
             if (wparam != frame_timer) break;
-            run_frame();
+            for (std::uint32_t n = shell_frames_due(shell.state); n > 0; --n) run_frame();
             draw_windows();
             schedule_frames();
             return 0;
@@ -365,6 +476,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message_id, WPARAM wparam, LPARAM
             input_seen();
             return 0;
         case WM_KEYDOWN: {
+            // Ctrl as the keyboard holds it now: it may have gone down while
+            // another program had the focus.
+            if (wparam != VK_CONTROL) shell_ctrl_held(shell.state, GetKeyState(VK_CONTROL) < 0);
             const std::int32_t code = shell_key_down(shell.state, slot_of(window), key_of(wparam));
             if (code) report("key %d window %u", static_cast<int>(code), static_cast<unsigned>(slot_of(window)));
             input_seen();
@@ -375,6 +489,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message_id, WPARAM wparam, LPARAM
         case WM_KILLFOCUS: shell_key_up(shell.state, shell_key::control); return 0;
         case WM_MOUSEMOVE: pointer_at(lparam); return 0;
         case WM_LBUTTONDOWN:
+            shell_ctrl_held(shell.state, (wparam & MK_CONTROL) != 0);
             pointer_at(lparam);
             shell_button_down(shell.state, slot_of(window));
             SetCapture(window);
@@ -411,12 +526,15 @@ bool build_menus() {
     }
     for (const menu_entry& entry : menu_table) {
         if (entry.kind == menu_kind::separator) AppendMenuW(shell.popups[entry.popup], MF_SEPARATOR, 0, nullptr);
-        else AppendMenuW(shell.popups[entry.popup], MF_STRING, entry.id, wide_text(entry.label).c_str());
+        else AppendMenuW(shell.popups[entry.popup], MF_STRING, entry.id, menu_text(entry.id, entry.label).c_str());
     }
+    // The accelerators every program shares: Ctrl with the letter.
+    ACCEL keys[std::size(menu_accelerators)];
+    for (std::size_t i = 0; i < std::size(menu_accelerators); ++i)
+        keys[i] = {FCONTROL | FVIRTKEY, static_cast<WORD>(menu_accelerators[i].letter), menu_accelerators[i].id};
+    shell.accelerators = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     return true;
 }
-
-constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // A window whose client area is size × size pixels, its frame at (x, y).
 HWND make_window(const wchar_t* title, int x, int y, int size, HMENU menu) {
@@ -424,28 +542,15 @@ HWND make_window(const wchar_t* title, int x, int y, int size, HMENU menu) {
     AdjustWindowRectEx(&frame, window_style, menu != nullptr, 0);
     HWND window = CreateWindowExW(0, class_name, title, window_style, x, y, frame.right - frame.left,
                                   frame.bottom - frame.top, nullptr, menu, shell.instance, nullptr);
-    if (!window) return nullptr;
-    // A menu bar that wraps onto a second line takes client height: make up
-    // for whatever the frame turned out to take.
-    RECT client;
-    GetClientRect(window, &client);
-    const int short_by = size - (client.bottom - client.top);
-    const int narrow_by = size - (client.right - client.left);
-    if (short_by != 0 || narrow_by != 0)
-        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + narrow_by, frame.bottom - frame.top + short_by,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (window) size_client(window, size, size);
     return window;
 }
 
-// "X,Y WxH": where the client area lies on the screen and its size.
-std::string client_place(HWND window) {
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    RECT client;
-    GetClientRect(window, &client);
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", origin.x, origin.y, client.right, client.bottom);
-    return text;
+// The settings file: %APPDATA%\Tarvolen\settings.ini; none without APPDATA.
+std::string settings_file() {
+    const wchar_t* folder = _wgetenv(L"APPDATA");
+    if (!folder || !*folder) return {};
+    return utf8_text(std::wstring(folder) + L"\\Tarvolen\\settings.ini");
 }
 
 // The arguments as UTF-8 (the command line's wide words): --help, --version
@@ -515,11 +620,18 @@ int main() {
     }
     if (!build_menus()) return 1;
     shell.map_window = make_window(L"Tarvolen: Map", 10, 331, static_cast<int>(map_width), shell.menu_bar);
-    shell.terrain_window = make_window(L"Tarvolen: Terrain", 286, 331, static_cast<int>(terrain_width), nullptr);
+    shell.terrain_window = make_window(L"Tarvolen: Terrain", 10 + static_cast<int>(map_width) + 20, 331,
+                                       static_cast<int>(terrain_width), nullptr);
     if (!shell.map_window || !shell.terrain_window) return 1;
     fill_bitmap_info(shell.map_info, static_cast<int>(map_width), palette);
     fill_bitmap_info(shell.terrain_info, static_cast<int>(terrain_width), palette);
 
+    try {
+        shell.settings_path = settings_file();
+    } catch (...) {
+        shell.settings_path.clear();  // no memory for the path: the zoom is not kept
+    }
+    if (!shell.settings_path.empty()) shell.state.zoom = shell.kept_zoom = settings_read_zoom(shell.settings_path);
     shell_start(shell.state, engine_binding(), platform, seed);
     for (const menu_entry& entry : menu_table)
         if (entry.id) menu_changed(nullptr, entry.id);
@@ -552,6 +664,10 @@ int main() {
                 running = false;
                 break;
             }
+            // Ctrl with a letter in either window chooses its menu command.
+            if (shell.accelerators && (msg.hwnd == shell.map_window || msg.hwnd == shell.terrain_window) &&
+                TranslateAcceleratorW(shell.map_window, shell.accelerators, &msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

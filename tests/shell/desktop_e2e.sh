@@ -170,6 +170,30 @@ save_and_wait() {  # PATH: "&Save" through the menu, then waits for PATH to be r
   wait_for_file "$1" "$work/before-save" || fail "Save did not write $1"
 }
 no_message() { ! xdotool search --onlyvisible --name '^Tarvolen File Error$' >/dev/null 2>&1; }
+# The program reports each key code it sends and each menu item's state on
+# stdout; waits up to 5 s for a line matching the pattern after the mark.
+out_mark=0
+mark_out() { out_mark=$(wc -l <"$work/program.out"); }
+await_out() {
+  for _ in $(seq 50); do
+    tail -n +"$((out_mark + 1))" "$work/program.out" | grep -qE -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The island's minutes (day and minute of the day) in a saved file, and its
+# apes' facings.
+minutes_of() { set -- $("$summary" "$1"); echo $(($2 * 1440 + $1)); }
+facings_of() { set -- $("$summary" "$1"); shift 6; echo "$*"; }
+# The question before unsaved work is discarded: waits for it and answers
+# with a key (Return saves, Escape cancels, alt+d discards).
+answer_unsaved() {
+  local question
+  question=$(find_window '^Tarvolen$') || fail "no question before unsaved work is discarded"
+  [ -n "${2:-}" ] && "$import" -window root "$out/$2.png"
+  focus "$question"; xdotool key "$1"
+  gone_window '^Tarvolen$' || fail "the unsaved-work question did not close on $1"
+}
 
 # In a sanitizer build the toolkit's own caches would count as leaks at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -274,6 +298,25 @@ n=$(world_differ 02-paused-a 02-paused-b)
 [ "$n" = 0 ] || fail "paused, yet $n pixels of the terrain picture changed"
 say "ok: paused, the terrain picture stands still"
 
+# --- unsaved work: New asks first; Cancel keeps the world, Save writes it ----
+menu f n
+answer_unsaved Escape 02-unsaved-question
+sleep 0.3
+shot "$terrain" 02-after-cancel
+n=$(world_differ 02-paused-b 02-after-cancel)
+[ "$n" = 0 ] || fail "cancelling the question still replaced the world ($n pixels)"
+cp -p "$files/first.tvl" "$work/first-before.tvl"
+sleep 1.1
+menu f n
+answer_unsaved Return
+wait_for_file "$files/first.tvl" "$work/first-before.tvl" || fail "Save in the question did not write first.tvl"
+"$summary" "$files/first.tvl" >/dev/null || fail "first.tvl saved from the question does not read back"
+sleep 0.5
+shot "$terrain" 02-new-world
+n=$(world_differ 02-after-cancel 02-new-world)
+[ "$n" -gt 0 ] || fail "after saving from the question, New made no new world"
+say "ok: New asks before unsaved work is lost: Cancel keeps the world, Save writes first.tvl and goes on"
+
 # --- quick typing in the open dialog -----------------------------------------
 # Ctrl+L gives the focus to the location entry before it is realized; keys
 # that come at once (here the releases, then a path typed 15 ms a key and
@@ -317,6 +360,25 @@ m=$(world_differ 03-opened-a 03-opened-b)
 [ "$m" = 0 ] || fail "paused after Open, yet $m pixels of the terrain picture changed"
 [ "$n" -gt 0 ] || fail "paused, and the map's marks did not pulse"
 say "ok: opened island.tvl; paused, the terrain stands still while the map marks pulse ($n of 6)"
+
+# --- a held press turns the ape once per sixtieth of a second, paused or not --
+# Two seconds held in the left quarter: 120 steps, whatever the frame rate.
+before=$(facings_of "$files/island.tvl")
+xdotool mousemove --window "$terrain" 100 256 mousedown 1
+sleep 2
+xdotool mouseup 1
+sleep 0.3
+save_and_wait "$files/island.tvl"
+after=$(facings_of "$files/island.tvl")
+turned=0
+set -- $after
+for f in $before; do
+  [ "$f" != "$1" ] && turned=$(( (f - $1 + 256) % 256 ))
+  shift
+done
+[ "$turned" -ge 105 ] && [ "$turned" -le 135 ] ||
+  fail "a two-second hold turned the ape $turned steps, not about 120 (facings $before, then $after)"
+say "ok: a two-second hold turned the ape $turned steps (one a sixtieth of a second)"
 
 # The brain view (the cube and its rate line) can be hidden and shown again.
 [ "$(ink_pixels 03-opened-a "$rate_region")" -gt 0 ] || fail "no rate line to hide"
@@ -445,8 +507,35 @@ cmp -s "$data/speaking.txt" "$files/speaking.txt" || fail "Save wrote over the s
 "$summary" "$files/island.tvl" >/dev/null || fail "island.tvl no longer reads back"
 say "ok: script loaded; Save still writes island.tvl and leaves the script alone"
 
+# --- the speed: real time runs one cycle (island minute) a sixtieth of a second --
+mark_out
+menu c m  # Real Time
+await_out 'item 40031 "Real Ti&me" checked' || fail "Real Time was not checked"
+sleep 0.5
+save_and_wait "$files/island.tvl"
+start_minutes=$(minutes_of "$files/island.tvl") start_time=$(stat -c %.3Y "$files/island.tvl")
+sleep 2
+save_and_wait "$files/island.tvl"
+ran=$(( $(minutes_of "$files/island.tvl") - start_minutes ))
+# Cycles a second between the two saves, by the files' times.
+rate=$(awk -v n="$ran" -v a="$start_time" -v b="$(stat -c %.3Y "$files/island.tvl")" 'BEGIN { printf "%d", n / (b - a) }')
+[ "$rate" -ge 50 ] && [ "$rate" -le 70 ] || fail "at real time the world ran $ran cycles between two saves, $rate a second"
+menu c f  # As Fast as It Goes
+await_out 'item 40027 "As &Fast as It Goes" checked' || fail "As Fast as It Goes was not checked"
+say "ok: at real time the world ran $ran cycles between two saves, $rate a second; back to as fast as it goes"
+
+# --- Ctrl+P pauses and resumes; About shows the Pause item checked -----------
+mark_out
+focus "$map"; xdotool key ctrl+p
+await_out 'item 40017 "&Pause" checked' || fail "Ctrl+P did not pause"
+xdotool key ctrl+p
+await_out 'item 40017 "&Pause" unchecked' || fail "Ctrl+P did not resume"
+say "ok: Ctrl+P pauses and resumes"
+
 # --- the about screen pauses; the world stays paused until "&Pause" -----------
+mark_out
 menu h a
+await_out 'item 40017 "&Pause" checked' || fail "About paused without checking Pause"
 sleep 0.5
 shot "$terrain" 09-about-a; sleep 0.5; shot "$terrain" 09-about-b
 n=$(pixels_differ 09-about-a 09-about-b)
@@ -489,6 +578,97 @@ sleep 0.5
 shot "$terrain" 11-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
+# --- Edit > Clear takes the error lines away and brings the brain view back --
+# (The lines' first letters fall on the weather picture: counted right of it.)
+lines_region=200x30+40+74
+[ "$(ink_pixels 11-error-lines "$lines_region")" -gt 20 ] || fail "no error lines to clear"
+menu e l
+sleep 0.5
+shot "$terrain" 11-cleared
+n=$(ink_pixels 11-cleared "$lines_region")
+[ "$n" = 0 ] || fail "Edit > Clear left $n ink pixels where the error lines were"
+say "ok: Edit > Clear took the error lines away"
+
+# --- "&Close" names the script that drives the beings and drops it -----------
+mark_out
+menu f Down Down Return
+open_through_dialog "$files/speaking.txt"
+await_out 'item 40104 "&Close Script speaking.txt" unchecked enabled' || fail "the loaded script is not named by Close"
+menu f
+sleep 0.3
+"$import" -window root "$out/11-file-menu-script.png"
+xdotool key Escape
+mark_out
+menu f c
+await_out 'item 40104 "&Close" unchecked greyed' || fail "Close did not drop the script"
+say "ok: Close named speaking.txt and dropped it"
+
+# --- Hide Map hides the map picture; the window keeps its menu bar ----------
+eval "$(xdotool getwindowgeometry --shell "$map")"; map_height=$HEIGHT
+menu c Down Down Down Down Down Down Return  # Hide Map
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$map")"
+[ "$HEIGHT" -le $((map_height - 256)) ] || fail "Hide Map left the map window $HEIGHT high (was $map_height)"
+"$import" -window root "$out/11-map-hidden.png"
+menu c Down Down Down Down Down Down Return  # Show Map
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$map")"
+[ "$HEIGHT" = "$map_height" ] || fail "Show Map left the map window $HEIGHT high, not $map_height"
+say "ok: Hide Map hid the map picture and Show Map brought it back"
+
+# --- a Ctrl that went down while another window had the focus counts --------
+menu c u  # the population window takes the focus
+population=$(find_window '^Tarvolen: Population$')
+[ -n "$population" ] || fail "no population window to hold Ctrl in"
+focus "$population"
+xdotool keydown ctrl
+focus "$terrain"
+mark_out
+xdotool key Up
+xdotool keyup ctrl
+await_out '^tarvolen: key 2078 window 1$' || fail "Up after a Ctrl held from another window was not Ctrl+Up: $(tail -n 3 "$work/program.out")"
+menu c u
+gone_window '^Tarvolen: Population$' || fail "the population window stayed"
+say "ok: a Ctrl held down before the terrain window had the focus makes Up the next ape"
+
+# --- a file read only in part: a warning, and Save asks before replacing it ---
+head -n -4 "$data/island.tvl" >"$files/partial.tvl"
+cp -p "$files/partial.tvl" "$work/partial-before.tvl"
+menu f o
+open_through_dialog "$files/partial.tvl"
+xdotool search --onlyvisible --name '^Tarvolen$' >/dev/null 2>&1 && answer_unsaved alt+d
+warning=$(find_window '^Tarvolen File Warning$') || fail "a file read only in part gave no warning"
+"$import" -window root "$out/12-partial-warning.png"
+focus "$warning"; xdotool key Return
+gone_window '^Tarvolen File Warning$' || fail "the warning did not close"
+menu f s
+question=$(find_window '^Tarvolen File Replace$') || fail "Save of a world read only in part asked nothing"
+"$import" -window root "$out/12-partial-question.png"
+focus "$question"; xdotool key Escape
+gone_window '^Tarvolen File Replace$' || fail "the question did not close"
+sleep 0.5
+cmp -s "$files/partial.tvl" "$work/partial-before.tvl" || fail "declining still wrote over partial.tvl"
+say "ok: a file read only in part is warned of, and Save asks before writing over it"
+
+# --- the zoom: Double Size doubles both pictures, pixel for pixel -------------
+menu c p  # paused, so the two sizes show the same world
+sleep 0.5
+shot "$terrain" 13-zoom-one
+mark_out
+menu c d  # Double Size
+await_out 'item 40033 "&Double Size" checked' || fail "Double Size was not checked"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$terrain")"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 1024 ] || fail "at double size the terrain window is ${WIDTH}x${HEIGHT}"
+shot "$terrain" 13-zoom-two
+"$convert" "$out/13-zoom-two.png" -sample 50% "$out/13-zoom-two-sampled.png"
+n=$(world_differ 13-zoom-one 13-zoom-two-sampled)
+[ "$n" = 0 ] || fail "the doubled picture is not the picture at actual size ($n pixels differ)"
+grep -qx 'zoom=2' "$XDG_CONFIG_HOME/tarvolen/settings" || fail "the zoom was not kept in the settings file"
+"$import" -window root "$out/13-zoom-two-screen.png"
+menu c p  # running again
+say "ok: Double Size doubles both pictures pixel for pixel and is kept in the settings"
+
 # --- the population window: a live chart, opened and closed from Control ----
 colour_pixels() {  # SHOT COLOUR: pixels within 8 % of the colour
   "$convert" "$out/$1.png" -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" \
@@ -521,13 +701,41 @@ menu c u
 gone_window '^Tarvolen: Population$' || fail "Control > Population did not close the population window"
 say "ok: the population window opens with its chart moving on, closes, and opens again"
 
-# --- closing the map window ends the program with status 0 -------------------
+# --- closing the map window asks about unsaved work, then ends the program ----
+sleep 0.5  # the world runs: unsaved work
 alive
 "$close_window" "$map" || fail "could not ask the map window to close"
+answer_unsaved Escape
+sleep 0.3
+alive
+"$close_window" "$map" || fail "could not ask the map window to close"
+answer_unsaved alt+d
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its map window was closed"
 wait "$program_pid"; status=$?
 program_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-say "ok: closing the map window ended the program with status 0"
+say "ok: closing the map window asked about unsaved work (Cancel kept it), then ended with status 0"
+
+# --- the zoom is there again at the next start; Actual Size is kept too -------
+start_program
+terrain=$(find_window '^Tarvolen: Terrain$') || fail "the program did not start again"
+map=$(find_window '^Tarvolen: Map$')
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$terrain")"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 1024 ] || fail "the next start's terrain window is ${WIDTH}x${HEIGHT}, not doubled"
+"$import" -window root "$out/14-zoom-kept.png"
+menu c s  # Actual Size
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$terrain")"
+[ "$WIDTH" = 512 ] || fail "Actual Size left the terrain window ${WIDTH} wide"
+grep -qx 'zoom=1' "$XDG_CONFIG_HOME/tarvolen/settings" || fail "Actual Size was not kept"
+menu f x
+answer_unsaved alt+d
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "Exit did not end the program"
+wait "$program_pid"; status=$?
+program_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status after Exit"
+say "ok: the zoom is there at the next start; Actual Size is kept; Exit asks, then ends"
 say "PASS (screenshots in $out)"

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "shell/common/file_commands.h"
+#include "shell/common/settings_file.h"
 #include "shell_fakes.h"
 #include "test_files.h"
 
@@ -73,7 +74,8 @@ TEST_F(FileCommands, WorldGivenAtStartOpensAsOpenDoes) {
 
     f.clear();
     EXPECT_FALSE(shell_open_world(f.state, (dir / "missing.tvl").string()));
-    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"File does not exist"}));
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{(dir / "missing.tvl").string()}));
     EXPECT_TRUE(f.w.calls.empty());
 }
 
@@ -99,7 +101,7 @@ TEST_F(FileCommands, OpenFailuresShowTheirMessageAndLeaveTheWorld) {
     const open_case cases[] = {
         {dialog_cancelled, {}, 0, {}, false},
         {dialog_failed, {}, 0, {}, false},
-        {dialog_chosen, dir / "missing.tvl", 0, {"Invalid file handle"}, false},
+        {dialog_chosen, dir / "missing.tvl", 0, {"File does not exist"}, false},
         {dialog_chosen, dir, 0, {"Unable to read from file"}, false},
         {dialog_chosen, dir / "huge.tvl", 0, {"File too large to open"}, false},
         {dialog_chosen, dir / "bad.tvl", -1, {"File processing failed"}, true},
@@ -390,8 +392,8 @@ TEST_F(FileCommands, MessagesNameTheFileAndTheReason) {
     const std::string missing = (dir / "missing.tvl").string();
     choose(dialog_chosen, missing);
     shell_command(f.state, id_open);
-    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Invalid file handle"}));
-    EXPECT_EQ(f.w.details, (std::vector<std::string>{missing + "\nNo such file or directory"}));
+    EXPECT_EQ(f.w.messages, (std::vector<std::string>{"File does not exist"}));
+    EXPECT_EQ(f.w.details, (std::vector<std::string>{missing}));
 
     f.clear();
     choose(dialog_chosen, dir.string());
@@ -436,6 +438,164 @@ TEST(SaveAsSuffix, DotFourFromTheEnd) {
         std::string path = in;
         save_as_suffix(path);
         EXPECT_EQ(path, want) << in;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A world read only in part (the reader accepts it with warning lines) is
+// said to be so in a warning, and "&Save" asks before writing the smaller
+// world over its file; declining writes nothing. A save that goes ahead, or
+// Save As to a name, ends that.
+TEST_F(FileCommands, PartlyReadWorldWarnsAndSaveAsksBeforeReplacingItsFile) {
+    put(dir / "w.tvl", "sim{ the whole file };");
+    f.w.handler_errors = {"File ends inside bng{ section", "13 apes read"};
+    choose(dialog_chosen, (dir / "w.tvl").string());
+    shell_command(f.state, id_open);
+    ASSERT_EQ(f.w.warnings.size(), 1u);
+    EXPECT_EQ(f.w.warnings[0].substr(0, f.w.warnings[0].find('|')), "Only part of the file could be read");
+    EXPECT_NE(f.w.warnings[0].find("13 apes read"), std::string::npos);
+    EXPECT_TRUE(f.w.messages.empty());
+    EXPECT_TRUE(f.state.partial_file);
+
+    f.w.answers = {false};
+    shell_command(f.state, id_save);
+    EXPECT_EQ(f.w.questions, (std::vector<std::string>{"\"w.tvl\" was read only in part. Replace it?|" +
+                                                       std::string(partial_detail)}));
+    EXPECT_EQ(slurp(dir / "w.tvl"), "sim{ the whole file };");
+    f.w.answers = {true};
+    shell_command(f.state, id_save);
+    EXPECT_EQ(slurp(dir / "w.tvl"), "sim{};");
+    EXPECT_FALSE(f.state.partial_file);
+    f.w.questions.clear();
+    shell_command(f.state, id_save);  // the file holds this world now: no question
+    EXPECT_TRUE(f.w.questions.empty());
+
+    // A whole file read leaves nothing to warn about.
+    f.w.handler_errors.clear();
+    f.clear();
+    choose(dialog_chosen, (dir / "w.tvl").string());
+    shell_command(f.state, id_open);
+    EXPECT_TRUE(f.w.warnings.empty());
+    EXPECT_FALSE(f.state.partial_file);
+}
+
+// New, Open and Exit ask before a world with unsaved work is discarded:
+// Cancel keeps it, Discard goes on, Save writes it first (through Save As
+// when it has no file yet) and goes on only when it was written. A world
+// that has not run since it was made, opened or saved is discarded unasked.
+TEST_F(FileCommands, UnsavedWorkIsAskedAboutBeforeItIsDiscarded) {
+    f.w.clock = 1000;
+    shell_command(f.state, id_new);  // nothing has run: no question
+    EXPECT_TRUE(f.w.unsaved_questions.empty());
+    shell_frame(f.state);
+    EXPECT_TRUE(f.state.changed);
+
+    f.clear();
+    f.w.unsaved_answers = {unsaved_answer::cancel};
+    shell_command(f.state, id_new);
+    ASSERT_EQ(f.w.unsaved_questions.size(), 1u);
+    EXPECT_EQ(f.w.unsaved_questions[0],
+              "Save the world before making a new one?|It has run 1 cycles since it was made, opened or saved; "
+              "without saving, they are lost.");
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"ask unsaved"}}));
+
+    // Save with no file: Save As; its dialog cancelled, nothing is discarded.
+    f.clear();
+    f.w.unsaved_answers = {unsaved_answer::save};
+    choose(dialog_cancelled);
+    shell_command(f.state, id_new);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"ask unsaved"}, {"save dialog"}}));
+    // Now with a name: written, then the new world.
+    f.clear();
+    f.w.unsaved_answers = {unsaved_answer::save};
+    choose(dialog_chosen, (dir / "kept").string());
+    shell_command(f.state, id_new);
+    EXPECT_EQ(slurp(dir / "kept.tvl"), "sim{};");
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"ask unsaved"}, {"save dialog"}, {"write"}, {"init", 1, 1000},
+                                            {"statistics start"}}));
+    EXPECT_FALSE(f.state.changed);
+
+    // Open: the question comes once a file is chosen, before it is read.
+    shell_frame(f.state);
+    put(dir / "other.tvl", "sim{};");
+    f.clear();
+    choose(dialog_chosen, (dir / "other.tvl").string());
+    f.w.unsaved_answers = {unsaved_answer::discard};
+    shell_command(f.state, id_open);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"open dialog"}, {"ask unsaved"}, {"read", 6}, {"init", 0, 0},
+                                            {"statistics start"}}));
+    EXPECT_EQ(f.w.unsaved_questions[0].substr(0, f.w.unsaved_questions[0].find('|')),
+              "Save the world before opening another?");
+
+    // Exit and closing the map window: Cancel keeps the program; Save with
+    // a file writes it there and ends.
+    shell_frame(f.state);
+    f.clear();
+    f.w.unsaved_answers = {unsaved_answer::cancel, unsaved_answer::save};
+    shell_command(f.state, id_exit);
+    EXPECT_EQ(f.w.quits, 0);
+    EXPECT_TRUE(f.state.running);
+    shell_close_window(f.state, slot_map);
+    EXPECT_EQ(f.w.quits, 1);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"ask unsaved"}, {"ask unsaved"}, {"write"}}));
+    EXPECT_EQ(f.w.unsaved_questions[0].substr(0, f.w.unsaved_questions[0].find('|')),
+              "Save the world before Tarvolen ends?");
+}
+
+// Steering changes the world too: an arrow, a held press in the terrain
+// window or a Ctrl press carrying the ape on the map makes it unsaved; picking
+// an ape (on the map, or Ctrl with up or down) and tilting the brain view do not.
+TEST_F(FileCommands, SteeringCountsAsUnsavedWork) {
+    f.state.pause_flag = 1;
+    struct steer {
+        std::uint8_t slot;
+        bool ctrl;
+        shell_key key;  // other: a press instead
+        bool changes;
+    };
+    const steer cases[] = {
+        {slot_terrain, false, shell_key::left, true},  {slot_map, false, shell_key::down, true},
+        {slot_terrain, true, shell_key::left, true},   {slot_terrain, true, shell_key::up, false},
+        {slot_terrain, false, shell_key::other, true}, {slot_map, true, shell_key::other, true},
+        {slot_map, false, shell_key::other, false},    {slot_terrain, true, shell_key::other, false},
+    };
+    for (const steer& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        f.state.changed = false;
+        shell_ctrl_held(f.state, c.ctrl);
+        if (c.key != shell_key::other) {
+            shell_key_down(f.state, c.slot, c.key);
+        } else {
+            shell_button_down(f.state, c.slot);
+            shell_frame(f.state);
+            shell_button_up(f.state);
+        }
+        EXPECT_EQ(f.state.changed, c.changes);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom is kept between runs in the settings file, whose folder is made
+// when missing; a missing or strange file gives actual size.
+TEST_F(FileCommands, ZoomKeptInTheSettingsFile) {
+    const std::string path = (dir / "config" / "tarvolen" / "settings").string();
+    EXPECT_EQ(settings_read_zoom(path), 1u);
+    EXPECT_TRUE(settings_write_zoom(path, 3));
+    EXPECT_EQ(slurp(path), "zoom=3\n");
+    EXPECT_EQ(settings_read_zoom(path), 3u);
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"zoom=2\r\n", 2}, {"other=1\nzoom=2\n", 2}, {"zoom=4\n", 1}, {"zoom=22\n", 1}, {"zoom=\n", 1},
+        {"", 1}, {"zoom=0", 1},
+    };
+    for (const auto& [text, zoom] : cases) {
+        put(path, text);
+        EXPECT_EQ(settings_read_zoom(path), zoom) << text;
     }
 }
 

@@ -2,6 +2,8 @@
 // check marks, the visibility items, keys, pointer and the frame step.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ TEST(MenuTable, PopupsItemsAndOrder) {
         {2, 40020, "&Next Ape"}, {2, 0, nullptr}, {2, 40021, "Hide Meters"}, {2, 40022, "Hide Brain"},
         {2, 40023, "Hide Terrain"}, {2, 40024, "Hide Map"}, {2, 0, nullptr}, {2, 40025, "No &Weather"},
         {2, 0, nullptr}, {2, 40026, "Pop&ulation"},
+        {2, 0, nullptr}, {2, 40027, "As &Fast as It Goes"}, {2, 40028, "&10\u00D7 Real Time"},
+        {2, 40029, "&4\u00D7 Real Time"}, {2, 40030, "&2\u00D7 Real Time"}, {2, 40031, "Real Ti&me"},
+        {2, 0, nullptr}, {2, 40032, "Actual &Size"}, {2, 40033, "&Double Size"}, {2, 40034, "Tr&iple Size"},
         {3, 40255, "&About Tarvolen..."},
     };
     ASSERT_EQ(menu_entry_count, std::size(expected));
@@ -44,7 +49,8 @@ TEST(MenuTable, PopupsItemsAndOrder) {
     }
     const std::vector<std::string> popups(std::begin(menu_popups), std::end(menu_popups));
     EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Control", "&Help"}));
-    for (std::uint16_t id : {id_pause, id_timed, id_no_weather, id_population})
+    for (std::uint16_t id : {id_pause, id_timed, id_no_weather, id_population, id_speed_fastest, id_speed_real,
+                             id_zoom_one, id_zoom_three})
         EXPECT_EQ(menu_table[menu_index(id)].kind, menu_kind::check) << id;
     EXPECT_EQ(menu_index(0), -1);
     EXPECT_EQ(menu_index(40000), -1);
@@ -78,7 +84,8 @@ TEST(ShellStart, FlagsItemsAndFirstWorld) {
         if (e.kind == menu_kind::separator) continue;
         const bool disabled = e.id == id_save || e.id == id_hide_meters || e.id == id_close;
         EXPECT_EQ(f.state.items[i].enabled, !disabled) << e.id;
-        EXPECT_FALSE(f.state.items[i].checked) << e.id;
+        // The speed as fast as it goes and the zoom of actual size are chosen.
+        EXPECT_EQ(f.state.items[i].checked, e.id == id_speed_fastest || e.id == id_zoom_one) << e.id;
         EXPECT_STREQ(f.state.items[i].label, e.label);
     }
 }
@@ -86,7 +93,7 @@ TEST(ShellStart, FlagsItemsAndFirstWorld) {
 TEST(ShellCommands, DisabledAndUnknownItemsDoNothing) {
     fake::fixture f;
     f.clear();
-    for (std::uint16_t id : {id_close, id_save, id_hide_meters, id_undo, id_cut, id_copy, id_paste, id_clear,
+    for (std::uint16_t id : {id_close, id_save, id_hide_meters, id_undo, id_cut, id_copy, id_paste,
                              std::uint16_t{40000}, std::uint16_t{0}})
         shell_command(f.state, id);
     EXPECT_TRUE(f.w.calls.empty());
@@ -117,12 +124,13 @@ TEST(ShellCommands, CheckItemsFollowTheirFlags) {
     EXPECT_FALSE(f.w.menu_changes.empty());
 }
 
-TEST(ShellCommands, AboutPausesWithoutCheckUntilPauseResumes) {
+// The about screen pauses, and the Pause item shows it paused.
+TEST(ShellCommands, AboutPausesUntilPauseResumes) {
     fake::fixture f;
     f.clear();
     shell_command(f.state, id_about);
     EXPECT_EQ(f.state.pause_flag, 1);
-    EXPECT_FALSE(shell_item(f.state, id_pause)->checked);
+    EXPECT_TRUE(shell_item(f.state, id_pause)->checked);
 #ifdef _WIN32
     EXPECT_EQ(f.w.messages, (std::vector<std::string>{"Windows|Pelmar Interface"}));
 #else
@@ -191,14 +199,17 @@ TEST(ShellVisibility, TerrainItemAndClosingTheTerrainWindow) {
     EXPECT_STREQ(shell_item(f.state, id_hide_meters)->label, "Hide Meters");
 }
 
-TEST(ShellVisibility, MapItemTogglesItsLabelOnly) {
+// "Hide Map" hides the map picture and "Show Map" brings it back; the window
+// with the menu bar stays.
+TEST(ShellVisibility, MapItemHidesAndShowsTheMapPicture) {
     fake::fixture f;
     f.clear();
     shell_command(f.state, id_hide_map);
     EXPECT_STREQ(shell_item(f.state, id_hide_map)->label, "Show Map");
+    EXPECT_FALSE(f.w.map_visible);
     shell_command(f.state, id_hide_map);
     EXPECT_STREQ(shell_item(f.state, id_hide_map)->label, "Hide Map");
-    EXPECT_TRUE(f.w.calls.empty());
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"map", 0}, {"map", 1}}));
     EXPECT_EQ(f.w.quits, 0);
 }
 
@@ -355,6 +366,7 @@ TEST(ShellPopulation, StatisticsEveryHourOfCycles) {
     EXPECT_EQ(statistics_calls(), (std::vector<call>{{"statistics", 60}, {"statistics", 120}}));
     f.clear();
     run_frames(30);
+    f.w.unsaved_answers = {unsaved_answer::discard};
     shell_command(f.state, id_new);
     run_frames(60);
     EXPECT_EQ(statistics_calls(), (std::vector<call>{{"statistics start"}, {"statistics", 60}}));
@@ -391,6 +403,166 @@ TEST(ShellKeys, ArrowsControlAndWindows) {
     shell_key_up(f.state, shell_key::other);
     EXPECT_EQ(f.state.ctrl_flag, 1);
     shell_key_up(f.state, shell_key::control);
+    EXPECT_EQ(shell_key_down(f.state, slot_terrain, shell_key::up), 30);
+}
+
+}  // namespace
+
+namespace {
+
+// "&Close" names the loaded script and drops it; a script the engine drops
+// (it failed while running) greys the item again at the next frame.
+TEST(ShellScript, CloseNamesTheScriptAndDropsIt) {
+    const auto folder = std::filesystem::temp_directory_path() / "tarvolen-close-script";
+    std::filesystem::create_directories(folder);
+    const std::string script = (folder / "grass.tvs").string();
+    { std::ofstream(script) << "being();"; }
+    fake::fixture f;
+    f.clear();
+    f.w.dialog_results = {dialog_chosen};
+    f.w.dialog_paths = {script};
+    shell_command(f.state, id_open_script);
+    EXPECT_STREQ(shell_item(f.state, id_close)->label, "&Close Script grass.tvs");
+    EXPECT_TRUE(shell_item(f.state, id_close)->enabled);
+    shell_command(f.state, id_close);
+    EXPECT_STREQ(shell_item(f.state, id_close)->label, "&Close");
+    EXPECT_FALSE(shell_item(f.state, id_close)->enabled);
+    EXPECT_FALSE(f.w.script_loaded);
+
+    f.w.dialog_results = {dialog_chosen};
+    f.w.dialog_paths = {script};
+    shell_command(f.state, id_open_script);
+    f.w.script_loaded = false;  // as the engine does with a script that failed
+    shell_frame(f.state);
+    EXPECT_STREQ(shell_item(f.state, id_close)->label, "&Close");
+    EXPECT_FALSE(shell_item(f.state, id_close)->enabled);
+
+    // A script that does not compile leaves none loaded: nothing to close.
+    f.w.handler_result = -1;
+    f.w.dialog_results = {dialog_chosen};
+    f.w.dialog_paths = {script};
+    shell_command(f.state, id_open_script);
+    EXPECT_FALSE(shell_item(f.state, id_close)->enabled);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ShellCommands, ClearEmptiesTheErrorLines) {
+    fake::fixture f;
+    f.w.error_lines = {"APES REMAIN START NEW RUN"};
+    f.clear();
+    shell_command(f.state, id_clear);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"clear errors"}}));
+    EXPECT_TRUE(f.w.error_lines.empty());
+}
+
+// A set speed runs its cycles on the clock, once per display frame: the
+// cycles owed since the speed was chosen, never more than a tenth of a
+// second's; frames beyond them only redraw. Paused, nothing is owed.
+TEST(ShellSpeed, CyclesFollowTheClockAtASetSpeed) {
+    fake::fixture f;
+    f.w.clock = 1000;
+    shell_command(f.state, id_speed_real);  // 60 a second
+    EXPECT_TRUE(shell_item(f.state, id_speed_real)->checked);
+    EXPECT_FALSE(shell_item(f.state, id_speed_fastest)->checked);
+    EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+    const std::uint64_t start = f.state.cycles;
+    auto display_frame = [&] {
+        const std::uint32_t n = shell_frames_due(f.state);
+        for (std::uint32_t i = 0; i < n; ++i) shell_frame(f.state);
+        return n;
+    };
+    // Two seconds of display frames 16 ms apart: 120 cycles.
+    for (int ms = 16; ms <= 2000; ms += 16) {
+        f.w.clock = 1000 + static_cast<std::uint32_t>(ms);
+        display_frame();
+    }
+    f.w.clock = 3000;
+    display_frame();
+    EXPECT_EQ(f.state.cycles - start, 120u);
+    // A long stall owes a tenth of a second's cycles at most.
+    f.w.clock = 13000;
+    EXPECT_EQ(display_frame(), 6u);
+    EXPECT_EQ(f.state.cycles - start, 126u);
+    // A frame with nothing owed redraws without a cycle.
+    f.clear();
+    EXPECT_EQ(display_frame(), 1u);
+    EXPECT_EQ(f.w.calls, (std::vector<call>{{"frame", 1, 1, 780}}));
+    // Paused for a while: nothing owed for that time.
+    f.state.pause_flag = 1;
+    f.w.clock = 20000;
+    display_frame();
+    f.state.pause_flag = 0;
+    f.w.clock = 20050;
+    EXPECT_EQ(display_frame(), 3u);
+    // As fast as it goes: the frames are the main loop's, one at a time.
+    shell_command(f.state, id_speed_fastest);
+    EXPECT_EQ(shell_frame_pace(f.state), frame_pace::full);
+    EXPECT_EQ(shell_frames_due(f.state), 1u);
+    const std::uint64_t before = f.state.cycles;
+    shell_frame(f.state);
+    EXPECT_EQ(f.state.cycles, before + 1);
+    // Fastest first, then slower and slower down to real time.
+    EXPECT_EQ(speed_levels[0], 0u);
+    for (std::size_t i = 2; i < speed_count; ++i) EXPECT_GT(speed_levels[i - 1], speed_levels[i]);
+    EXPECT_EQ(speed_levels[speed_count - 1], 60u);
+}
+
+// A held press acts once in each sixtieth of a second, however many frames
+// come in it (the first frame that sees a press always acts); a still world
+// under a held press is drawn at the display's pace, so it turns as fast.
+TEST(ShellSpeed, HeldPressActsOncePerSixtieth) {
+    fake::fixture f;
+    f.state.pause_flag = 1;
+    f.clear();
+    shell_button_down(f.state, slot_terrain);
+    EXPECT_EQ(shell_frame_pace(f.state), frame_pace::display);
+    int drags = 0;
+    for (std::uint32_t ms = 0; ms < 2000; ms += 4) {  // 250 frames a second
+        f.w.clock = ms;
+        shell_frame(f.state);
+    }
+    for (const call& c : f.w.calls) drags += c.what == "drag";
+    EXPECT_EQ(drags, 120);
+    shell_button_up(f.state);
+    EXPECT_EQ(shell_frame_pace(f.state), frame_pace::still);
+}
+
+TEST(ShellZoom, ZoomItemsScaleThePointer) {
+    fake::fixture f;
+    f.clear();
+    shell_command(f.state, id_zoom_three);
+    EXPECT_EQ(f.state.zoom, 3u);
+    EXPECT_EQ(f.w.zooms, (std::vector<std::uint32_t>{3}));
+    EXPECT_TRUE(shell_item(f.state, id_zoom_three)->checked);
+    EXPECT_FALSE(shell_item(f.state, id_zoom_one)->checked);
+    shell_pointer_scaled(f.state, 767, 5);
+    EXPECT_EQ(f.state.mouse_x, 255);
+    EXPECT_EQ(f.state.mouse_y, 1);
+    shell_pointer_scaled(f.state, -1, -4);  // outside, held: floor, as the window's own pixels
+    EXPECT_EQ(f.state.mouse_x, -1);
+    EXPECT_EQ(f.state.mouse_y, -2);
+    shell_command(f.state, id_zoom_three);  // the same zoom again: nothing to tell
+    shell_set_zoom(f.state, 9);             // out of range: actual size
+    EXPECT_EQ(f.w.zooms, (std::vector<std::uint32_t>{3, 1}));
+}
+
+TEST(MenuTable, AcceleratorsAreCtrlWithALetter) {
+    EXPECT_EQ(menu_accelerator_id('n'), id_new);
+    EXPECT_EQ(menu_accelerator_id('O'), id_open);
+    EXPECT_EQ(menu_accelerator_id('s'), id_save);
+    EXPECT_EQ(menu_accelerator_id('q'), id_exit);
+    EXPECT_EQ(menu_accelerator_id('p'), id_pause);
+    EXPECT_EQ(menu_accelerator_id('x'), 0);
+}
+
+// Ctrl reported with a key (held down before the window had the focus)
+// counts as held.
+TEST(ShellKeys, CtrlReportedWithTheKey) {
+    fake::fixture f;
+    f.clear();
+    shell_ctrl_held(f.state, true);
+    EXPECT_EQ(shell_key_down(f.state, slot_terrain, shell_key::up), 2078);
+    shell_ctrl_held(f.state, false);
     EXPECT_EQ(shell_key_down(f.state, slot_terrain, shell_key::up), 30);
 }
 

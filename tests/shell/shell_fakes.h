@@ -42,6 +42,12 @@ struct world {
     int quits = 0;
     std::uint32_t clock = 0;
     bool terrain_visible = true;
+    bool map_visible = true;
+    std::vector<std::uint32_t> zooms;            // zooms the platform was told of
+    std::vector<std::string> warnings;           // main line|secondary text
+    std::vector<std::string> unsaved_questions;  // main line|secondary text
+    std::vector<unsaved_answer> unsaved_answers; // answers to them (cancel when none is left)
+    bool script_loaded = false;                  // a script load that succeeds sets it
     shell_state* state = nullptr;
 };
 
@@ -95,7 +101,11 @@ inline const shell_engine engine{
     },
     [](bool shown) { record("brain", shown); },
     [](std::uint8_t* bytes, std::uint32_t length) { return handle("read", bytes, length); },
-    [](std::uint8_t* bytes, std::uint32_t length) { return handle("script", bytes, length); },
+    [](std::uint8_t* bytes, std::uint32_t length) {
+        const std::int32_t result = handle("script", bytes, length);
+        current->script_loaded = result == 0;
+        return result;
+    },
     [](std::uint32_t& length) -> std::uint8_t* {
         record("write");
         if (current->writer_fails) return nullptr;
@@ -116,6 +126,15 @@ inline const shell_engine engine{
     [](std::int32_t k) -> const char* {
         if (k < 0 || k >= static_cast<std::int32_t>(current->error_lines.size())) return nullptr;
         return current->error_lines[static_cast<std::size_t>(k)].c_str();
+    },
+    [] {
+        record("clear errors");
+        current->error_lines.clear();
+    },
+    [] { return current->script_loaded; },
+    [] {
+        record("drop script");
+        current->script_loaded = false;
     },
 };
 
@@ -167,6 +186,27 @@ inline const shell_platform platform{
     [](void*) { ++current->quits; },
     [](void*) { return current->clock; },
     [](void*, bool shown) { record("population", shown); },
+    [](void*, const char* question, const char* detail) {
+        in_recorder guard;
+        record("ask unsaved");
+        current->unsaved_questions.push_back(std::string(question) + "|" + detail);
+        if (current->unsaved_answers.empty()) return unsaved_answer::cancel;
+        const unsaved_answer answer = current->unsaved_answers.front();
+        current->unsaved_answers.erase(current->unsaved_answers.begin());
+        return answer;
+    },
+    [](void*, const char* text, const char* detail) {
+        in_recorder guard;
+        current->warnings.push_back(std::string(text) + "|" + detail);
+    },
+    [](void*, bool shown) {
+        record("map", shown);
+        current->map_visible = shown;
+    },
+    [](void*, std::uint32_t zoom) {
+        in_recorder guard;
+        current->zooms.push_back(zoom);
+    },
 };
 
 // A started shell over the recorders, with the start-up calls cleared.
@@ -186,6 +226,9 @@ struct fixture {
         w.questions.clear();
         w.offered.clear();
         w.menu_changes.clear();
+        w.warnings.clear();
+        w.unsaved_questions.clear();
+        w.zooms.clear();
     }
 };
 

@@ -1,6 +1,7 @@
 // Reads a .tvl file with the engine's reader and prints what it holds, for
 // the desktop program's end-to-end test: one line "time day century seed0
-// seed1 beings", or the error list's lines and status 1 when it is refused.
+// seed1 beings" followed by each being's facing, or the error list's lines
+// and status 1 when it is refused.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const land_state& land = *group.land;
-    std::printf("%u %u %u %u %u %u\n", land.time, land.date[0], land.date[1], land.genetics[0], land.genetics[1],
+    std::printf("%u %u %u %u %u %u", land.time, land.date[0], land.date[1], land.genetics[0], land.genetics[1],
                 group.number_beings);
+    for (std::uint32_t i = 0; i < group.number_beings; ++i) std::printf(" %u", group.beings[i].facing);
+    std::printf("\n");
     arena_release();
     return 0;
 }

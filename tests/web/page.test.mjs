@@ -224,7 +224,10 @@ test('a junk file brings the error dialog and leaves the world running', async (
   const junk = join(folder, 'junk.tvl');
   writeFileSync(junk, 'sim{ this is not a world ;; \u0000\u00ff');
   const page = await openPage(t, '?seed=6');
+  await page.waitForFunction(() => window.tarvolen.module._web_would_ask() === 1);
   await openFile(page, 'Open...', junk);
+  // The running world is asked about first: discarded, as far as Open goes.
+  await page.locator('#unsaved-dialog button[value="discard"]').click();
   const dialog = page.locator('#message-dialog');
   await dialog.waitFor({ state: 'visible' });
   assert.equal(await dialog.locator('h2').textContent(), 'Tarvolen File Error');
@@ -290,7 +293,7 @@ test('About shows its screen and pauses; a click in the terrain takes it away', 
   await chooseMenu(page, 'Help', 'About Tarvolen...');
   await page.waitForFunction((n) => window.tarvolen.frames > n + 3, await page.evaluate(() => window.tarvolen.frames));
   assert.deepEqual(await aboutSquare(), [0, 253]);
-  assert.equal((await itemState(page, 40017)).checked, 'false');
+  assert.equal((await itemState(page, 40017)).checked, 'true', 'About paused without checking Pause');
   await shot(page, 'about');
   // A click shorter than a frame still reaches a frame.
   await page.locator('#terrain').click({ position: { x: 256, y: 256 }, delay: 0 });
@@ -336,6 +339,8 @@ test('a .tvl file dropped on the page opens as "Open..." opens it', async (t) =>
     transfer.items.add(new File([content], 'two_beings.tvl'));
     document.getElementById('terrain').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   }, text);
+  if (await page.evaluate(() => window.tarvolen.module._web_would_ask()))
+    await page.locator('#unsaved-dialog button[value="discard"]').click();
   await page.waitForFunction(() => document.querySelector('li[data-id="40105"]').getAttribute('aria-disabled') === 'false');
   assert.equal(await page.evaluate(() => window.tarvolen.module._web_beings()), 2);
 });
@@ -347,4 +352,180 @@ test('served without the isolation headers, the page runs on one thread', async 
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), false);
   assert.equal(await page.evaluate(() => window.tarvolen.threads), 1);
   await page.waitForFunction(() => window.tarvolen.frames > 10);
+});
+
+// The label of a menu item as the page shows it, by its command id.
+const itemText = (page, id) => page.locator(`.menu li[data-id="${id}"]`).textContent();
+const cycles = (page) => page.evaluate(() => window.tarvolen.module._web_cycles());
+
+test('Save As saves on Enter in the name', async (t) => {
+  const page = await openPage(t, '?seed=21');
+  await chooseMenu(page, 'File', 'Save As...');
+  await page.locator('#save-name').fill('world1');
+  const download = page.waitForEvent('download');
+  await page.locator('#save-name').press('Enter');
+  assert.equal((await download).suggestedFilename(), 'world1.tvl');
+  assert.equal((await itemState(page, 40105)).disabled, 'false');
+});
+
+test('New and Exit ask before unsaved work is lost: Cancel keeps it, Discard goes on, Save downloads it first', async (t) => {
+  const page = await openPage(t, '?seed=22');
+  await page.waitForFunction(() => window.tarvolen.module._web_cycles() > 30);
+  const question = page.locator('#unsaved-dialog');
+  await chooseMenu(page, 'File', 'New');
+  await question.waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#unsaved-text').textContent(), 'Save the world before making a new one?');
+  assert.match(await page.locator('#unsaved-detail').textContent(), /^It has run \d+ cycles since/);
+  await shot(page, 'unsaved-question');
+  // Cancel: the same world runs on (its cycles are not counted afresh).
+  const ran = await cycles(page);
+  await question.locator('button[value="cancel"]').click();
+  await page.waitForFunction((n) => window.tarvolen.module._web_cycles() > n, ran);
+  // Save, with no file yet: the name is asked, the world downloaded, then the new one.
+  await chooseMenu(page, 'File', 'New');
+  await question.locator('button[value="save"]').click();
+  await page.locator('#save-dialog').waitFor({ state: 'visible' });
+  await page.locator('#save-name').fill('kept');
+  const download = page.waitForEvent('download');
+  await page.locator('#save-name').press('Enter');
+  assert.equal((await download).suggestedFilename(), 'kept.tvl');
+  await page.waitForFunction(() => window.tarvolen.module._web_cycles() < 1000);
+  assert.equal((await itemState(page, 40105)).disabled, 'true', 'New leaves Save greyed');
+  // Exit: Discard ends the page.
+  await page.waitForFunction(() => window.tarvolen.module._web_would_ask() === 1);
+  await page.keyboard.press('Control+q');
+  await question.waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#unsaved-text').textContent(), 'Save the world before Tarvolen ends?');
+  await question.locator('button[value="discard"]').click();
+  await page.locator('#ended').waitFor({ state: 'visible' });
+});
+
+test('a file read only in part opens with a warning', async (t) => {
+  const folder = scratch(t, 'partial');
+  const partial = join(folder, 'partial.tvl');
+  const lines = readFileSync(join(repo, 'tests/shell/data/island.tvl'), 'latin1').split('\n');
+  writeFileSync(partial, lines.slice(0, lines.length - 5).join('\n'));
+  const page = await openPage(t, '?seed=23&clock=frames&frames=0');  // held: nothing unsaved
+  await openFile(page, 'Open...', partial);
+  const dialog = page.locator('#message-dialog');
+  await dialog.waitFor({ state: 'visible' });
+  assert.equal(await dialog.locator('h2').textContent(), 'Tarvolen File Warning');
+  assert.equal(await dialog.locator('#message-text').textContent(), 'Only part of the file could be read');
+  assert.match(await dialog.locator('#message-detail').textContent(), /^partial\.tvl\n/);
+  await shot(page, 'partial-warning');
+  await dialog.locator('button').click();
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_beings()), 2);
+});
+
+test('Close names the loaded script and drops it; Edit > Clear takes the error lines away', async (t) => {
+  const page = await openPage(t, '?seed=24&clock=frames&frames=0');
+  await openFile(page, 'Open Script...', join(repo, 'examples/grass.tvs'));
+  await page.waitForFunction(() => window.tarvolen.module._web_script_loaded() === 1);
+  assert.equal(await itemText(page, 40104), 'Close Script grass.tvs');
+  assert.equal((await itemState(page, 40104)).disabled, 'false');
+  await chooseMenu(page, 'File', 'Close Script grass.tvs');
+  assert.equal(await page.evaluate(() => window.tarvolen.module._web_script_loaded()), 0);
+  assert.equal(await itemText(page, 40104), 'Close');
+  assert.equal((await itemState(page, 40104)).disabled, 'true');
+
+  // A script that does not compile: its lines over the terrain, then cleared.
+  await chooseMenu(page, 'Control', 'Hide Brain');
+  await openFile(page, 'Open Script...', join(repo, 'tests/shell/data/broken.txt'));
+  const dialog = page.locator('#message-dialog');
+  await dialog.waitFor({ state: 'visible' });
+  await dialog.locator('button').click();
+  const inkInLines = async () => {
+    const terrain = await bufferBytes(page, 0, 512);
+    let ink = 0;
+    // Right of the meter box that the first letters fall on.
+    for (let y = 74; y < 98; ++y) for (let x = 48; x < 250; ++x) ink += terrain[y * 512 + x] === 253;
+    return ink;
+  };
+  await holdAt(page, 10);
+  const before = await inkInLines();
+  assert.ok(before > 20, `no error lines to clear (${before} ink pixels)`);
+  await shot(page, 'error-lines');
+  await chooseMenu(page, 'Edit', 'Clear');
+  await holdAt(page, 11);
+  const after = await inkInLines();
+  assert.equal(after, 0, `the error lines stayed (${after} of ${before} ink pixels)`);
+  await shot(page, 'error-lines-cleared');
+});
+
+test('speed: real time runs 60 cycles a second; a held press turns 60 steps a second, paused', async (t) => {
+  const page = await openPage(t, '?seed=25&threads=1');
+  await chooseMenu(page, 'Control', 'Real Time');
+  assert.equal((await itemState(page, 40031)).checked, 'true');
+  assert.equal((await itemState(page, 40027)).checked, 'false');
+  await page.waitForTimeout(300);
+  const start = await cycles(page);
+  await page.waitForTimeout(2000);
+  const ran = (await cycles(page)) - start;
+  assert.ok(ran >= 100 && ran <= 140, `at real time ${ran} cycles in 2 s`);
+  await chooseMenu(page, 'Control', 'As Fast as It Goes');
+  assert.equal((await itemState(page, 40027)).checked, 'true');
+
+  // Paused: the status line counts no being-cycles.
+  await page.keyboard.press('Control+p');
+  assert.equal((await itemState(page, 40017)).checked, 'true', 'Ctrl+P did not pause');
+  await page.waitForTimeout(2300);
+  assert.equal(await page.evaluate(() => window.tarvolen.beingCycles), 0);
+  assert.match(await page.locator('#speed').textContent(), / 0 being-cycles\/s/);
+
+  const facing = () => page.evaluate(() => window.tarvolen.module._web_selected_facing());
+  const box = await page.locator('#terrain').boundingBox();
+  const first = await facing();
+  await page.mouse.move(box.x + 100, box.y + 256);
+  await page.mouse.down();
+  await page.waitForTimeout(2000);
+  await page.mouse.up();
+  const turned = (first - (await facing()) + 256) % 256;
+  assert.ok(turned >= 100 && turned <= 135, `a two-second hold turned the ape ${turned} steps`);
+});
+
+test('Hide Map hides the map picture; Double Size doubles both and is kept for the next visit', async (t) => {
+  const page = await openPage(t, '?seed=26');
+  await chooseMenu(page, 'Control', 'Hide Map');
+  assert.equal(await page.locator('#map').isVisible(), false);
+  assert.equal(await page.locator('#menubar').isVisible(), true);
+  await chooseMenu(page, 'Control', 'Show Map');
+  assert.equal(await page.locator('#map').isVisible(), true);
+  await chooseMenu(page, 'Control', 'Double Size');
+  assert.equal((await itemState(page, 40033)).checked, 'true');
+  assert.deepEqual(Object.values(await page.locator('#terrain').boundingBox()).slice(2), [1024, 1024]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tarvolen-zoom')), '2');
+  await page.reload();
+  await page.waitForFunction(() => window.tarvolen.ready);
+  assert.equal((await itemState(page, 40033)).checked, 'true');
+  assert.deepEqual(Object.values(await page.locator('#map').boundingBox()).slice(2), [512, 512]);
+  await page.locator('[data-zoom="1"]').click();
+  assert.equal((await itemState(page, 40032)).checked, 'true');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tarvolen-zoom')), '1');
+});
+
+test('the keyboard alone: Tab reaches both windows and the menus, Enter and Space open them, Ctrl comes with the key', async (t) => {
+  const page = await openPage(t, '?seed=27&clock=frames&frames=0');
+  await holdAt(page, 3);
+  const reached = [];
+  await page.evaluate(() => document.activeElement?.blur());
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
+  }
+  for (const want of ['map-window', 'terrain-window', 'File', 'Control']) assert.ok(reached.includes(want), `Tab never reached ${want}: ${reached}`);
+  const file = page.locator('.menubar > .popup > button', { hasText: 'File' });
+  await file.focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await page.locator('.menu:not([hidden])').count(), 1, 'Enter did not open the File menu');
+  await page.keyboard.press('Escape');
+  await page.locator('.menubar > .popup > button', { hasText: 'Help' }).focus();
+  await page.keyboard.press('Space');
+  assert.equal(await page.locator('.menu:not([hidden]) li').first().textContent(), 'About Tarvolen...');
+  await page.keyboard.press('Escape');
+  // A Ctrl that went down while the page had no focus comes with the arrow.
+  await page.locator('#terrain-window').focus();
+  const selected = () => page.evaluate(() => window.tarvolen.module._web_selected());
+  const start = await selected();
+  await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', ctrlKey: true, bubbles: true })));
+  assert.equal(await selected(), (start + 1) % (await page.evaluate(() => window.tarvolen.module._web_beings())));
 });

@@ -126,9 +126,12 @@ set_mark; key alt+c $(down 5) Return
 expect "Show Brain again" 'item 40022 "Hide Brain"'
 set_mark; key alt+c $(down 7) Return
 expect "Hide Map relabels" 'item 40024 "Show Map"'
+expect "Hide Map hides the map picture" 'map hidden [0-9,]+ 256x0$'
 [ "$(windows_titled 'Tarvolen: Map')" = 1 ] && pass "the map window stays" || fail "the map window stays"
+sleep 0.3; shot map-hidden
 set_mark; key alt+c $(down 7) Return
 expect "Show Map relabels" 'item 40024 "Hide Map"'
+expect "Show Map shows it again" 'map shown [0-9,]+ 256x256$'
 
 set_mark; key alt+c $(down 6) Return
 expect "Hide Terrain hides the terrain window" 'item 40023 "Show Terrain"'
@@ -202,8 +205,15 @@ expect "Save As with a name in any script" "save dialog: chosen .*wörld-日本\
 # The save follows the dialog's answer: up to 5 s on a busy machine.
 for _ in $(seq 100); do [ -s "$named.tvl" ] && break; sleep 0.05; done
 [ -s "$named.tvl" ] && pass "saved under that name" || fail "saved under that name"
+# The world ran on since it was saved: Open asks first (No: discard it).
+discard() {
+  expect "$1" 'question: Save the world before'
+  await_window "Tarvolen" && sleep 0.2
+  key n
+}
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$named.tvl"
+discard "Open asks about the world that ran on"
 expect "opened under that name" "open dialog: chosen .*wörld-日本.tvl\$"
 expect_none "read without a message" 'message:'
 
@@ -214,22 +224,48 @@ set_mark; key alt+c p; expect "Pause for the picture" 'item 40017 "&Pause" check
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$world.tvl"
 expect "Open" 'open dialog: chosen'
+discard "Open asks again"
 sleep 0.6
 shot opened
 "$convert" "$out/opened.png" -crop "256x256+$map_x+$map_y" +repage "$out/map-window.png"
 "$linux_cli" --seed 1 --open "$world.tvl" --frames 1 --paused --map-png "$work/runner-map.png" >/dev/null 2>&1
 "$convert" "$work/runner-map.png" -type TrueColor "$out/map-runner.png"
 differ=$("$compare" -metric AE "$out/map-window.png" "$out/map-runner.png" null: 2>&1 | cut -d' ' -f1)
+facings() { grep -o 'fac=[0-9]*' "$1" | cut -d= -f2 | tr '\n' ' '; }
+minutes() { echo $(( $(grep -o 'dat=[0-9]*' "$1" | cut -d= -f2) * 1440 + $(grep -o 'tim=[0-9]*' "$1" | cut -d= -f2) )); }
 flipped=$("$convert" "$out/map-runner.png" -flip png:- | "$compare" -metric AE "$out/map-window.png" - null: 2>&1 | cut -d' ' -f1)
 echo "     map pixels differing from the runner's: $differ (flipped: $flipped)"
 [ "${differ%.*}" -lt 1500 ] 2>/dev/null && pass "the opened world's map is the runner's" ||
   fail "the opened world's map is the runner's ($differ pixels differ)"
 
-# A script from the examples loads without a message; a junk file gives one.
+# A press held for two seconds on the still world turns the ape once per
+# sixtieth of a second: about 120 steps, whatever the frame rate.
+before=$(facings "$world.tvl")
+xdotool mousemove $((terrain_x + 100)) $((terrain_y + 256)) mousedown 1
+sleep 2
+xdotool mouseup 1
+sleep 0.3
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+cp "$world.tvl" "$work/before-hold.tvl"
+set_mark; key alt+f s; expect "Save after the hold" 'command 40105$'
+for _ in $(seq 100); do cmp -s "$world.tvl" "$work/before-hold.tvl" || break; sleep 0.05; done
+after=$(facings "$world.tvl")
+turned=0; set -- $after
+for f in $before; do [ "$f" != "$1" ] && turned=$(( (f - $1 + 256) % 256 )); shift; done
+[ "$turned" -ge 105 ] && [ "$turned" -le 135 ] && pass "a two-second hold turned the ape $turned steps" ||
+  fail "a two-second hold turned the ape $turned steps, not about 120 ($before, then $after)"
+
+# A script from the examples loads without a message, and Close names it;
+# a junk file gives one (after the question about the steered world).
 set_mark; key alt+f $(down 2) Return
 dialog_path "Tarvolen File Open..." "$files/grass.tvs"
 expect "Open Script by the arrow keys" 'command 40103$'
 expect_none "the script loads" 'message:'
+expect "Close names the script" 'item 40104 "&Close Script grass.tvs" unchecked enabled'
+key alt+f; sleep 0.3; shot file-menu-script; key Escape Escape
+set_mark; key alt+f c; expect "Close drops the script" 'item 40104 "&Close" unchecked greyed'
+# (The world was saved after the hold and stood still since: nothing to ask.)
 set_mark; key alt+f o
 dialog_path "Tarvolen File Open..." "$files/junk.tvl"
 expect "a junk file's message" 'message: File processing failed'
@@ -238,9 +274,46 @@ key Return
 sleep 0.3
 [ "$(windows_titled 'Tarvolen File Error')" = 0 ] && pass "the message box closes" || fail "the message box closes"
 
+# A file read only in part: a warning, and Save asks before replacing it.
+head -n -4 "$source/tests/shell/data/island.tvl" >"$files/partial.tvl"
+cp "$files/partial.tvl" "$work/partial.tvl"
+set_mark; key alt+f o
+dialog_path "Tarvolen File Open..." "$files/partial.tvl"
+expect "a file read in part is warned of" 'warning: Only part of the file could be read'
+await_window "Tarvolen File Warning" && sleep 0.3 && shot partial-warning
+key Return
+set_mark; key alt+f s
+expect "Save asks before replacing it" 'question: "partial.tvl" was read only in part'
+await_window "Tarvolen File Replace" && sleep 0.2
+key n
+sleep 0.5
+cmp -s "$files/partial.tvl" "$work/partial.tvl" && pass "declining leaves partial.tvl as it was" ||
+  fail "declining leaves partial.tvl as it was"
+
+# Ctrl+P resumes; at real time the world runs a cycle a sixtieth of a second.
+set_mark; key ctrl+p; expect "Ctrl+P resumes" 'item 40017 "&Pause" unchecked'
+set_mark; key alt+c m; expect "Real Time" 'item 40031 "Real Ti&me" checked'
+sleep 0.5
+set_mark; key alt+f a
+dialog_path "Tarvolen File Save..." "$files/speed"
+for _ in $(seq 100); do [ -s "$files/speed.tvl" ] && break; sleep 0.05; done
+sleep 0.2
+first_minutes=$(minutes "$files/speed.tvl") first_time=$(stat -c %.3Y "$files/speed.tvl")
+cp "$files/speed.tvl" "$work/speed.tvl"
+sleep 2
+set_mark; key alt+f s
+for _ in $(seq 100); do cmp -s "$files/speed.tvl" "$work/speed.tvl" || break; sleep 0.05; done
+sleep 0.2
+ran=$(( $(minutes "$files/speed.tvl") - first_minutes ))
+rate=$(awk -v n="$ran" -v a="$first_time" -v b="$(stat -c %.3Y "$files/speed.tvl")" 'BEGIN { printf "%d", n / (b - a) }')
+[ "$rate" -ge 50 ] && [ "$rate" -le 70 ] && pass "at real time, $ran cycles between two saves, $rate a second" ||
+  fail "at real time, $ran cycles between two saves, $rate a second"
+set_mark; key alt+c f; expect "As Fast as It Goes" 'item 40027 "As &Fast as It Goes" checked'
+
 # About: the about screen over the terrain view (its square cleared to the
-# first palette colour, the lines drawn over it).
+# first palette colour, the lines drawn over it); Pause shows it paused.
 set_mark; key alt+h a; expect "About" 'command 40255$'
+expect "About checks Pause" 'item 40017 "&Pause" checked'
 sleep 0.5
 shot about
 "$convert" "$out/about.png" -crop "256x256+$((terrain_x + 128))+$((terrain_y + 128))" +repage "$work/about.png"
@@ -249,8 +322,26 @@ share=$("$convert" "$work/about.png" -fill black -opaque "$background" -fill whi
   -format '%[fx:int(100*(1-mean))]' info:)
 [ "${share:-0}" -ge 80 ] && pass "the about screen ($share% background)" || fail "the about screen ($share% background)"
 
-# New makes a new world and greys Save again.
-set_mark; key alt+f n; expect "New greys Save" 'item 40105 "&Save" unchecked greyed'
+# Double Size: both client areas twice as wide and high, kept in the settings.
+set_mark; key alt+c d
+expect "Double Size" 'zoom 2 map [0-9,]+ 512x512 terrain [0-9,]+ 1024x1024$'
+sleep 0.5; shot double-size
+settings=$(find "$TARVOLEN_WINE_PREFIX/drive_c/users" -path '*Tarvolen/settings.ini' 2>/dev/null | head -n 1)
+[ -n "$settings" ] && grep -q '^zoom=2' "$settings" && pass "the zoom kept under APPDATA" ||
+  fail "the zoom kept under APPDATA (${settings:-no settings.ini})"
+
+# New asks about the world that ran: Cancel keeps it; No makes a new world
+# and greys Save again.
+set_mark; key alt+f n; expect "New asks" 'question: Save the world before making a new one\?'
+await_window "Tarvolen" && sleep 0.3 && shot unsaved-question
+key Escape; expect "Cancel" 'answer: cancel'
+expect_none "Cancel keeps the world" 'item 40105 "&Save" unchecked greyed'
+set_mark; key alt+f n; expect "New asks again" 'question: Save the world'
+await_window "Tarvolen" && sleep 0.2
+key n
+expect "New greys Save" 'item 40105 "&Save" unchecked greyed'
+set_mark; key ctrl+p; expect "Ctrl+P resumes the new world" 'item 40017 "&Pause" unchecked'
+sleep 0.5
 
 # Closing the terrain window hides it.
 xdotool mousemove --window "$terrain_window" 200 10 click 1
@@ -267,6 +358,9 @@ shot terrain-closed
 xdotool mousemove --window "$map_window" 130 10 click 1
 sleep 0.3
 set_mark; key alt+f x
+expect "Exit asks" 'question: Save the world before Tarvolen ends\?'
+await_window "Tarvolen" && sleep 0.2
+key n
 status=
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$app" 2>/dev/null; then
@@ -278,5 +372,23 @@ fi
 [ "$status" = 0 ] && pass "Exit with status 0" || fail "Exit with status $status"
 expect "the closing line" '^tarvolen: done frames [0-9]+'
 cp "$log" "$out/events.log"
+
+# The next start has the zoom of the last; Actual Size is kept too.
+mark=0
+setsid "$wine_run" "$program" >"$log" 2>"$work/err.log" </dev/null &
+app=$!
+expect "the next start is at double size" '^tarvolen: ready map [0-9,]+ 512x512 terrain [0-9,]+ 1024x1024$'
+map_window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tarvolen: Map$')
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+set_mark; key alt+c s; expect "Actual Size" 'zoom 1 map [0-9,]+ 256x256 terrain [0-9,]+ 512x512$'
+grep -q '^zoom=1' "$settings" && pass "Actual Size kept" || fail "Actual Size kept"
+set_mark; key ctrl+q
+expect "Ctrl+Q asks" 'question: Save the world before Tarvolen ends\?'
+await_window "Tarvolen" && sleep 0.2
+key n
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "Ctrl+Q ended the program" || { wait "$app"; app=; pass "Ctrl+Q ended the program"; }
+cat "$log" >>"$out/events.log"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -8,7 +8,11 @@
 (() => {
   const params = new URLSearchParams(location.search);
   const KIND_CHECK = 1, KIND_SEPARATOR = 2;
-  const ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE_AS = 40106;
+  const ID_NEW = 40101, ID_OPEN = 40102, ID_OPEN_SCRIPT = 40103, ID_SAVE_AS = 40106, ID_EXIT = 40107;
+  const ZOOM_IDS = [40032, 40033, 40034];
+  // The questions before unsaved work is discarded, by what discards it.
+  const DISCARD_NEW = 0, DISCARD_OPEN = 1, DISCARD_EXIT = 2;
+  const ANSWERS = { save: 0, discard: 1, cancel: 2 };
   const SLOT_TERRAIN = 1, SLOT_MAP = 2;
   const KEYS = { Control: 1, ArrowLeft: 2, ArrowRight: 3, ArrowUp: 4, ArrowDown: 5 };
 
@@ -44,7 +48,7 @@
   // A picked or dropped file the browser could not hand over.
   const unreadable = (what) => {
     console.error(what);
-    message('Unable to read from file', String(what));
+    message('Tarvolen File Error', 'Unable to read from file', String(what));
   };
 
   // --- Labels with mnemonics -------------------------------------------------
@@ -92,6 +96,12 @@
       bar.append(root);
       popups.push({ root, button, list, items: [] });
       button.addEventListener('mousedown', (e) => { e.preventDefault(); togglePopup(p); });
+      // Enter or Space on the focused menu name opens it on its first item.
+      button.addEventListener('click', (e) => {
+        if (e.detail !== 0) return;  // a mouse click: mousedown has done it
+        showPopup(p);
+        activate(popups[p].items[0]);
+      });
       button.addEventListener('mouseenter', () => { if (openPopup >= 0 && openPopup !== p) showPopup(p); });
     }
     for (let i = 0; i < M._web_menu_entries(); ++i) {
@@ -206,7 +216,46 @@
     if (saved) download(M.UTF8ToString(saved));
   }
 
-  function runCommand(id) {
+  // A modal page dialog's answer: its returnValue once it closes.
+  const answerOf = (dialog) => new Promise((done) => {
+    dialog.returnValue = '';
+    dialog.addEventListener('close', () => done(dialog.returnValue), { once: true });
+    dialog.showModal();
+  });
+
+  // The name to save under, asked in the save dialog; null when cancelled.
+  async function askSaveName() {
+    const dialog = $('save-dialog');
+    const name = $('save-name');
+    name.value = M.UTF8ToString(M._web_save_name()) || 'island.tvl';
+    savingFor = 'question';
+    const shown = answerOf(dialog);
+    name.select();
+    const answer = await shown;
+    savingFor = 'command';
+    const typed = name.value.trim();
+    return answer === 'save' && typed ? typed : null;
+  }
+
+  // Before a command that would discard the world: the question, when the
+  // world holds unsaved work, answered ahead for the command. False when the
+  // command must not run (Cancel, or a save that was not named).
+  async function mayDiscard(reason) {
+    if (!M._web_would_ask()) return true;
+    $('unsaved-text').textContent = M.UTF8ToString(M._web_unsaved_question(reason));
+    $('unsaved-detail').textContent = M.UTF8ToString(M._web_unsaved_detail());
+    const answer = (await answerOf($('unsaved-dialog'))) || 'cancel';
+    if (answer === 'cancel') return false;
+    if (answer === 'save' && !M._web_has_save_target()) {
+      const name = await askSaveName();
+      if (name === null) return false;
+      withString(name, (at) => M._web_save_answer(at));
+    }
+    M._web_unsaved_answer(ANSWERS[answer]);
+    return true;
+  }
+
+  async function runCommand(id) {
     if (ended) return;
     if (id === ID_OPEN || id === ID_OPEN_SCRIPT) {
       pendingCommand = id;
@@ -220,6 +269,13 @@
       dialog.returnValue = '';
       dialog.showModal();
       name.select();
+    } else if (id === ID_NEW || id === ID_EXIT) {
+      questionOpen = true;
+      try {
+        if (await mayDiscard(id === ID_NEW ? DISCARD_NEW : DISCARD_EXIT)) command(id, null);
+      } finally {
+        questionOpen = false;
+      }
     } else {
       command(id, null);
     }
@@ -232,6 +288,7 @@
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
+    if (id === ID_OPEN && !(await mayDiscard(DISCARD_OPEN))) return;
     const path = withString(file.name, (at) => M.UTF8ToString(M._web_picked_path(at)));
     M.FS.writeFile(path, bytes);
     command(id, file.name);
@@ -263,7 +320,11 @@
     }
   }
 
+  // The save dialog answers Save As itself, or a question that saves first.
+  let savingFor = 'command';
+  let questionOpen = false;
   function saveAnswered() {
+    if (savingFor !== 'command') return;
     const dialog = $('save-dialog');
     const name = $('save-name').value.trim();
     command(ID_SAVE_AS, dialog.returnValue === 'save' && name ? name : null);
@@ -286,23 +347,25 @@
   // the file and the reason under it.
   const waiting = [];
 
-  function message(text, detail) {
-    shown.messages.push({ text, detail });
-    waiting.push({ text, detail });
+  function message(caption, text, detail) {
+    shown.messages.push({ caption, text, detail });
+    waiting.push({ caption, text, detail });
     showNextMessage();
   }
 
   function showNextMessage() {
     const dialog = $('message-dialog');
     if (dialog.open || waiting.length === 0) return;
-    const { text, detail } = waiting.shift();
+    const { caption, text, detail } = waiting.shift();
+    $('message-caption').textContent = caption;
     $('message-text').textContent = text;
     $('message-detail').textContent = detail;
     dialog.showModal();
   }
 
   // While any page dialog is up the world stands still (frames still draw).
-  const pageDialogOpen = () => $('message-dialog').open || $('save-dialog').open || pendingCommand !== 0;
+  const pageDialogOpen = () => $('message-dialog').open || $('save-dialog').open || $('unsaved-dialog').open ||
+    questionOpen || pendingCommand !== 0;
 
   function quit() {
     ended = true;
@@ -372,7 +435,7 @@
   }
   channel.port1.onmessage = work;
 
-  let second = { at: 0, frames: 0, paints: 0 };
+  let second = { at: 0, frames: 0, paints: 0, cycles: 0 };
 
   function tick(now) {
     requestAnimationFrame(tick);
@@ -381,6 +444,7 @@
     const pace = M._web_pace();
     if (pace === 1 && !held()) frame();
     else if (pace === 2 && !held()) schedule();
+    else if (pace === 3) for (let n = M._web_frames_due(); n > 0 && !held(); --n) frame();
     if (shown.totalFrames !== painted) {
       paint();
       painted = shown.totalFrames;
@@ -390,10 +454,14 @@
       const span = (now - second.at) / 1000;
       shown.fps = Math.round((shown.totalFrames - second.frames) / span);
       shown.paintsPerSecond = Math.round((shown.paints - second.paints) / span);
-      second = { at: now, frames: shown.totalFrames, paints: shown.paints };
+      // Cycles, not frames: a frame that stood still (paused) ran none.
+      const cycles = M._web_cycles();
+      const cyclesPerSecond = Math.round(Math.max(0, cycles - second.cycles) / span);
+      second = { at: now, frames: shown.totalFrames, paints: shown.paints, cycles };
       const beings = M._web_beings();
+      shown.beingCycles = cyclesPerSecond * beings;
       $('speed').textContent = `${beings} apes · ${shown.fps} frames/s · ${shown.paintsPerSecond} paints/s · ` +
-        `${(shown.fps * beings).toLocaleString('en')} being-cycles/s · ` +
+        `${shown.beingCycles.toLocaleString('en')} being-cycles/s · ` +
         `${shown.threads} thread${shown.threads === 1 ? '' : 's'}`;
     }
   }
@@ -423,6 +491,7 @@
       if (e.button !== 0 || ended) return;
       canvas.setPointerCapture(e.pointerId);
       canvas.closest('.window').focus({ preventScroll: true });
+      M._web_ctrl(e.ctrlKey ? 1 : 0);
       pointerAt(e);
       M._web_button_down(view.slot);
       pressedAt = shown.totalFrames;
@@ -440,8 +509,18 @@
       e.preventDefault();
       return;
     }
+    // Ctrl with a letter: the accelerators every program shares.
+    if (e.ctrlKey && !e.altKey && !e.shiftKey && e.key.length === 1) {
+      const id = M._web_accelerator(e.key.toUpperCase().charCodeAt(0));
+      if (id) {
+        e.preventDefault();
+        if (M._web_item_enabled(M._web_menu_index(id))) runCommand(id);
+        return;
+      }
+    }
     const key = KEYS[e.key];
     if (!key) return;
+    if (key !== KEYS.Control) M._web_ctrl(e.ctrlKey ? 1 : 0);
     M._web_key_down(slotOf(document.activeElement), key);
     if (key !== KEYS.Control) e.preventDefault();
   });
@@ -453,6 +532,8 @@
     M._web_button_up();
   });
 
+  // The zoom as the shell holds it (its menu items, the buttons here); the
+  // page keeps it for the next visit.
   function setZoom(z) {
     zoom = z;
     document.documentElement.style.setProperty('--zoom', z);
@@ -461,10 +542,11 @@
     try { localStorage.setItem('tarvolen-zoom', z); } catch { /* storage may be off */ }
   }
   for (const b of document.querySelectorAll('[data-zoom]'))
-    b.addEventListener('click', () => setZoom(Number(b.dataset.zoom)));
+    b.addEventListener('click', () => M && command(ZOOM_IDS[Number(b.dataset.zoom) - 1], null));
   let storedZoom = null;
   try { storedZoom = localStorage.getItem('tarvolen-zoom'); } catch { /* storage may be off */ }
-  setZoom([1, 2, 3].includes(Number(params.get('zoom') ?? storedZoom)) ? Number(params.get('zoom') ?? storedZoom) : 1);
+  const startZoom = [1, 2, 3].includes(Number(params.get('zoom') ?? storedZoom)) ? Number(params.get('zoom') ?? storedZoom) : 1;
+  setZoom(startZoom);
 
   $('picker').addEventListener('change', () => picked().catch(unreadable));
   $('picker').addEventListener('cancel', () => { pendingCommand = 0; });
@@ -473,6 +555,12 @@
   $('save-dialog').addEventListener('close', saveAnswered);
   $('message-dialog').addEventListener('close', showNextMessage);
   $('terrain-close').addEventListener('click', () => M && M._web_close_window(SLOT_TERRAIN));
+  // Leaving the page with unsaved work: the browser asks.
+  window.addEventListener('beforeunload', (e) => {
+    if (!M || ended || !M._web_would_ask()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   $('restart').addEventListener('click', () => location.reload());
 
   // --- Start ------------------------------------------------------------------
@@ -481,6 +569,8 @@
     message,
     menuChanged: (id) => { if (menuItems.size) menuChanged(id); },
     terrainVisible: (visible) => { terrainShown = visible; $('terrain-window').hidden = !visible; },
+    mapVisible: (visible) => { $('map').hidden = !visible; },
+    zoomChanged: (z) => setZoom(z),
     quit,
   };
 
@@ -510,6 +600,7 @@
       return;
     }
     shown.threads = M._web_threads();
+    M._web_set_zoom(startZoom);
     for (const id of menuItems.keys()) menuChanged(id);
     $('speed').textContent = 'Running';
     paint();

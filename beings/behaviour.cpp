@@ -8,12 +8,10 @@
 
 #include "beings/birth.h"
 #include "beings/brain.h"
-#include "beings/brain_lanes.h"
 #include "core/arith.h"
 #include "core/line_walk.h"
 #include "core/sine_table.h"
 #include "core/worker_pool.h"
-#include "script/script_host.h"
 
 namespace {
 
@@ -169,30 +167,35 @@ std::array<partner_search, search_table_slots> search_table{};
 // thread so that the pool evens out beings with costlier searches, but each
 // worth a thread's time: a search looks at every being, a few nanoseconds
 // each, so a range gets about this many seeker-candidate pairs, and a small
-// world's searches stay on the calling thread. There are no more ranges than
-// the brain pass that follows has pieces of work (a group of 16 brains each,
-// and the rest of the cycle), so that both call the same threads, which are
-// then watching for work: waking a sleeping thread costs the caller several
-// microseconds and the thread tens before it runs.
+// world's searches stay on the calling thread.
 constexpr std::uint32_t search_jobs_max = 32;
 constexpr std::uint32_t search_pairs_per_job = 1024;
 
-std::uint32_t search_jobs(std::uint32_t beings) noexcept {
-    const std::uint32_t brain_pieces = (beings + brain_lanes - 1) / brain_lanes + 1;
-    std::uint32_t jobs = beings * beings / search_pairs_per_job;
-    if (jobs > brain_pieces) jobs = brain_pieces;
-    return jobs < 1 ? 1 : jobs > search_jobs_max ? search_jobs_max : jobs;
-}
-
-struct search_context {
+// The searches made ahead: for the beings present at the start of the pass
+// (`searched`), shared into `jobs` ranges; none when every turn searches for
+// itself.
+struct search_plan {
     const sim_group* group;
-    behaviour_plan plan;
+    std::uint32_t searched;
+    std::uint32_t jobs;
 };
 
-void search_job(void* context, std::uint32_t k) noexcept {
-    const auto& c = *static_cast<const search_context*>(context);
-    behaviour_search(*c.group, c.plan, k);
+search_plan plan_searches(const sim_group& group, bool program) noexcept {
+    // Without a program the partner searches over the beings present now are
+    // made first. They come out as at each turn: no being moves in this
+    // pass, genetics never change, and a being's facing changes only in its
+    // own turn (a birth changes just the mother's seed and fills a slot past
+    // them all). Each turn then carries its search on over the children born
+    // before it. A program may change anything, so with one every turn
+    // searches for itself.
+    const std::uint32_t beings = group.number_beings;
+    if (program || beings > search_table_slots || beings == 0) return {&group, 0, 0};
+    const std::uint32_t jobs = beings * beings / search_pairs_per_job;
+    return {&group, beings, jobs < 1 ? 1 : jobs > search_jobs_max ? search_jobs_max : jobs};
 }
+
+// Job k of the plan: the searches of its range of slots.
+void search_job(void* context, std::uint32_t k) noexcept;
 
 // The built-in turn of the being in slot index, its partner search (should
 // it seek) carried on from `search` up to the beings of now.
@@ -361,7 +364,7 @@ void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search
     // generator when it has no brain (the birth above may have moved its seed).
     std::uint8_t v = 0;
     if (self.brain != no_brain)
-        v = static_cast<std::uint8_t>(brain_wobble(group, self.brain) >> 5);
+        v = static_cast<std::uint8_t>(brain_cell(group, self.brain, brain_wobble_cell) >> 5);
     else
         v = static_cast<std::uint8_t>(random16(self.seed) & 7u);
     f = static_cast<std::uint8_t>(f + wobble(v));
@@ -374,23 +377,13 @@ void behaviour_turn(sim_group& group, std::uint32_t index, partner_search search
 
 }  // namespace
 
-behaviour_plan behaviour_plan_of(const sim_group& group) noexcept {
-    // Without a script the partner searches over the beings present now are
-    // made first. They come out as at each turn: no being moves in this
-    // pass, genetics never change, and a being's facing changes only in its
-    // own turn (a birth changes just the mother's seed and fills a slot past
-    // them all). Each turn then carries its search on over the children born
-    // before it. A script may change anything, so with one loaded every turn
-    // searches for itself.
-    const std::uint32_t beings = group.number_beings;
-    if (loaded_script != nullptr || beings > search_table_slots || beings == 0) return {0, 0};
-    return {beings, search_jobs(beings)};
-}
+namespace {
 
-void behaviour_search(const sim_group& group, const behaviour_plan& plan, std::uint32_t job) noexcept {
-    if (job >= plan.jobs) return;
-    const std::uint32_t first = job * plan.searched / plan.jobs;
-    const std::uint32_t last = (job + 1) * plan.searched / plan.jobs;
+void search_job(void* context, std::uint32_t k) noexcept {
+    const search_plan& plan = *static_cast<const search_plan*>(context);
+    const sim_group& group = *plan.group;
+    const std::uint32_t first = k * plan.searched / plan.jobs;
+    const std::uint32_t last = (k + 1) * plan.searched / plan.jobs;
     for (std::uint32_t i = first; i < last; ++i) {
         partner_search& search = search_table[i];
         search = search_start;
@@ -402,8 +395,11 @@ void behaviour_search(const sim_group& group, const behaviour_plan& plan, std::u
     }
 }
 
-void behaviour_turns(sim_group& group, const behaviour_plan& plan) noexcept {
-    const bool ahead = plan.jobs != 0;
+}  // namespace
+
+void behaviour_pass(sim_group& group, behaviour_program program) noexcept {
+    search_plan plan = plan_searches(group, program.turn != nullptr);
+    pool_run(plan.jobs, search_job, &plan);
     // number_beings is read again at every step: a child born in this pass
     // gets its turn in it too.
     for (std::uint32_t i = 0; i < group.number_beings; ++i) {
@@ -411,22 +407,10 @@ void behaviour_turns(sim_group& group, const behaviour_plan& plan) noexcept {
             group.beings[i].state = 0;
             continue;
         }
-        if (ahead) {
-            behaviour_turn(group, i, i < plan.searched ? search_table[i] : search_start);
-            continue;
-        }
-        // The first failing run drops the script for good; this being and
-        // every later one then run the built-in behaviour.
-        if (script_run_being(loaded_script, group.beings, static_cast<std::int32_t>(i)) == -1) {
-            script_destroy(loaded_script);
-            loaded_script = nullptr;
-        }
-        if (!loaded_script) being_behaviour(group, i);
+        // The first failing turn ends the program's turns for the pass; this
+        // being and every later one then run the built-in behaviour.
+        if (program.turn && program.turn(program.context, group, i) == 0) continue;
+        program.turn = nullptr;
+        behaviour_turn(group, i, i < plan.searched ? search_table[i] : search_start);
     }
-}
-
-void behaviour_pass(sim_group& group) noexcept {
-    search_context context{&group, behaviour_plan_of(group)};
-    if (context.plan.jobs != 0) pool_run(context.plan.jobs, search_job, &context);
-    behaviour_turns(group, context.plan);
 }

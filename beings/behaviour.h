@@ -6,27 +6,24 @@
 
 #include "core/sim_group.h"
 
+// A program that takes the place of the built-in behaviour (the loaded
+// being script, script/script_host.h): turn(context, group, index) runs it
+// for the awake being in slot index and returns 0, or -1 when it failed,
+// having dropped itself. No turn: the built-in behaviour.
+struct behaviour_program {
+    std::int32_t (*turn)(void* context, sim_group& group, std::uint32_t index) noexcept = nullptr;
+    void* context = nullptr;
+};
+
 // For each slot while i < number_beings (read again at every step, so a child
 // born in the pass gets its turn): a sleeper's state becomes 0; an awake being
-// runs the loaded script, and the built-in behaviour when none is loaded. The
-// first run that fails destroys the script and drops it for good. Without a
-// script the partner searches run first on the worker pool (core/worker_pool.h),
-// with the same results as on one thread; the turns stay in slot order. One
-// pass at a time: the searches are kept in one fixed table.
-void behaviour_pass(sim_group& group) noexcept;
-
-// The same pass in its stages, for a caller that shares the searches out
-// beside other work of its own: the plan, made when the pass would start;
-// the searches, job 0 to plan.jobs - 1, on any threads and in any order; and,
-// once all are made, the turns. Between the plan and the turns nothing may
-// change what the searches read (the beings' records, the land, the clock).
-struct behaviour_plan {
-    std::uint32_t searched;  // beings whose searches are made ahead: those present at the plan
-    std::uint32_t jobs;      // pieces they are shared into; 0 when every turn searches for itself
-};
-[[nodiscard]] behaviour_plan behaviour_plan_of(const sim_group& group) noexcept;
-void behaviour_search(const sim_group& group, const behaviour_plan& plan, std::uint32_t job) noexcept;
-void behaviour_turns(sim_group& group, const behaviour_plan& plan) noexcept;
+// runs the program, or the built-in behaviour without one. After the first
+// turn that fails, this being and every later one run the built-in
+// behaviour. Without a program the partner searches over the beings present
+// at the start run first, on the worker pool (core/worker_pool.h), with the
+// same results as on one thread; the turns stay in slot order. One pass at a
+// time: the searches are kept in one fixed table.
+void behaviour_pass(sim_group& group, behaviour_program program = {}) noexcept;
 
 // 0 asleep, 1 awake at night (hungry or still moving), 2 fully awake: by day
 // (minutes 352..1183) and in water always 2; at night 1 below 1280 energy or

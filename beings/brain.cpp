@@ -3,7 +3,6 @@
 // step, the process-wide mode, the hash and the six-letter signature.
 #include "beings/brain.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "beings/behaviour.h"
@@ -163,32 +162,15 @@ struct brain_poke {
 constexpr std::uint16_t no_owner = 0xFFFF;
 
 // What one brain pass hands to the pool: the groups that hold a living
-// being's block, and for each block the slot of the being that owns it. Kept
-// between cycles, so the pass allocates nothing.
+// being's block, and for each block the slot of the being that owns it.
 struct pass_work {
     sim_group* group;
-    std::uint32_t steps;  // groups listed in `order`
-    brain_beside beside;
     std::uint8_t order[pass_groups_max];  // the groups to step, the last group first
     std::uint16_t owner[pass_groups_max * brain_lanes];  // slot owning the block, or no_owner
-    std::atomic<std::uint32_t> drawn{0};  // groups whose beings' draws are made
-    // Bit g: group g's wobble row holds its value of this pass, stepped or
-    // never to be; every bit between passes.
-    std::atomic<std::uint32_t> wobble_made{~0u};
-
-    // home[t]: the job the pass's thread t takes first (pool_run_homed),
-    // group t's for each group, so that a group's megabyte stays in the
-    // caches of one core from pass to pass; none for the threads left.
-    std::uint8_t home[pool_homed_max];
 };
-static_assert(pass_groups_max <= 32, "a bit of wobble_made per group");
-static_assert(pass_groups_max <= pool_homed_max, "a home for every group");
-constexpr std::uint8_t no_home = 0xFF;
 
-// Rows 0 to this one - 1 of a group are stepped first, then the group's
-// wobble row is final and the rest follow.
-constexpr std::uint32_t rows_to_wobble = brain_wobble_cell + 1;
-
+// The pass's tables, kept between cycles so that it allocates nothing; one
+// pass at a time, as one cycle runs at a time.
 pass_work the_pass;
 std::uint8_t plain_block[brain_bytes];  // the plain path's working copy
 
@@ -216,17 +198,8 @@ bool draw_being(sim_group& group, std::uint32_t i, std::uint16_t triple[3], brai
 // Job j makes the draws of the beings whose blocks lie in the j-th group of
 // the list, then pokes and steps their lanes: the draws here, beside the
 // group's bytes, rather than one after the other before the pool starts.
-// The jobs after the groups' run the work beside, once every group's draws
-// are made (it may change what they read, and the energy step draws on the
-// same seeds after them); every group's job is taken before them, so the
-// wait is short, and no group's job waits.
 void step_group_job(void* context, std::uint32_t j) noexcept {
     pass_work& work = *static_cast<pass_work*>(context);
-    if (j >= work.steps) {
-        pool_wait_word(work.drawn, ~0u, work.steps);
-        work.beside.job(work.beside.context, j - work.steps);
-        return;
-    }
     const std::uint32_t g = work.order[j];
     sim_group& group = *work.group;
     const brain_lane_place at = brain_lanes_place(group.max_beings, g * brain_lanes);
@@ -240,13 +213,10 @@ void step_group_job(void* context, std::uint32_t j) noexcept {
         brain_lanes_set_triple(triples, lane, triple);
         mask |= 1u << lane;
     }
-    work.drawn.fetch_add(1, std::memory_order_release);
     std::uint8_t* lanes = group.brain_region + at.group_start;
     for (std::uint32_t lane = 0; lane < at.width; ++lane)
         if ((mask >> lane) & 1u) lanes[brain_lanes_offset(at.width, lane, pokes[lane].cell)] = pokes[lane].value;
-    brain_lanes_step_rows(lanes, at.width, triples, mask, 0, rows_to_wobble);
-    work.wobble_made.fetch_or(1u << g, std::memory_order_release);
-    brain_lanes_step_rows(lanes, at.width, triples, mask, rows_to_wobble, brain_grid_cells);
+    brain_lanes_step(lanes, at.width, triples, mask);
 }
 
 // True when every living being's block is its own, as removal keeps them,
@@ -285,13 +255,11 @@ void brain_pass_plain(sim_group& group) noexcept {
 
 }  // namespace
 
-void brain_pass(sim_group& group, brain_beside beside) noexcept {
+void brain_pass(sim_group& group) noexcept {
     pass_work& work = the_pass;
-    if (!beside.job) beside.count = 0;
     std::uint32_t brainless = 0;
     if (!blocks_fit_lanes(group, work, brainless)) {
         brain_pass_plain(group);
-        if (beside.count > 0) pool_run(beside.count, beside.job, beside.context);
         return;
     }
     // A being without a brain still makes its draw, here; every other
@@ -306,39 +274,18 @@ void brain_pass(sim_group& group, brain_beside beside) noexcept {
         }
     }
     work.group = &group;
-    work.beside = beside;
-    work.drawn.store(0, std::memory_order_relaxed);
     // One job per group that holds a living being's block, so the pool calls
     // no thread for a group with nothing to do. The last group first:
     // narrower, but not quicker.
     const std::uint32_t groups = (group.max_beings + brain_lanes - 1) / brain_lanes;
-    work.steps = 0;
-    std::uint32_t stepped = 0;
+    std::uint32_t steps = 0;
     for (std::uint32_t g = groups; g-- > 0;) {
         bool owned = false;
         for (std::uint32_t lane = 0; lane < brain_lanes && g * brain_lanes + lane < group.max_beings; ++lane)
             owned = owned || work.owner[g * brain_lanes + lane] != no_owner;
-        if (!owned) continue;
-        work.order[work.steps++] = static_cast<std::uint8_t>(g);
-        stepped |= 1u << g;
+        if (owned) work.order[steps++] = static_cast<std::uint8_t>(g);
     }
-    work.wobble_made.store(~stepped, std::memory_order_relaxed);
-    // Each group's job is the home of the thread of its place in the list;
-    // the work beside goes to the threads left, or to any thread once the
-    // groups are all taken.
-    const std::uint32_t jobs = work.steps + beside.count;
-    for (std::uint32_t t = 0; t < jobs && t < pool_homed_max; ++t)
-        work.home[t] = static_cast<std::uint8_t>(t < work.steps ? t : no_home);
-    pool_run_homed(jobs, step_group_job, &work, work.home, beside.own_threads ? 0 : work.steps);
-    work.wobble_made.store(~0u, std::memory_order_relaxed);
-}
-
-std::uint8_t brain_wobble(const sim_group& group, brain_ref block) noexcept {
-    if (block >= group.max_beings) return 0;
-    const std::uint32_t bit = block / brain_lanes < pass_groups_max ? 1u << (block / brain_lanes) : 0u;
-    if ((the_pass.wobble_made.load(std::memory_order_acquire) & bit) != bit)
-        pool_wait_word(the_pass.wobble_made, bit, bit);
-    return brain_cell(group, block, brain_wobble_cell);
+    pool_run(steps, step_group_job, &work);
 }
 
 namespace {

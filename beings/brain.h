@@ -10,7 +10,6 @@
 #include <span>
 
 #include "core/sim_group.h"
-#include "core/worker_pool.h"
 
 inline constexpr std::uint32_t brain_grid_cells = 32768;
 inline constexpr std::uint32_t brain_wobble_cell = 15855;  // cell (15, 15, 15)
@@ -30,35 +29,15 @@ void brain_block_load(sim_group& group, brain_ref block, std::span<const std::ui
 void brain_block_changes(const sim_group& group, brain_ref block,
                          std::span<std::uint8_t, brain_grid_cells> out) noexcept;
 
-// Work of the cycle that runs beside the brain steps, on the pool's threads:
-// jobs job(context, k) for k = 0..count - 1, each started once every being's
-// triple and draws are made, in increasing order of k, after every group's
-// step has started; job k may wait for one of lower k. It must not touch a
-// brain block's bytes, except the wobble cell through brain_wobble. With
-// `own_threads` false the pass calls no thread for it: the groups' threads
-// run it once their steps are done.
-struct brain_beside {
-    pool_job job = nullptr;
-    void* context = nullptr;
-    std::uint32_t count = 0;
-    bool own_threads = true;
-};
-
 // The cycle step, for each being in slot order: choose its triple (awake or
 // asleep, then the mode); skip it when the triple is (0, 1024, 0); otherwise
 // draw the poke position from its seed (also without a brain) and, with a
 // brain, draw the poked value, poke the current grid and step the block.
-// The blocks are stepped 16 at a time by the lane kernel on the worker pool
-// (core/worker_pool.h): the result is the same on any number of threads.
-// The work `beside` runs while they step, so that it costs no time of its
-// own; only groups with a block to step, and that work, are handed to the
-// pool. Returns when the steps and the work beside are done.
-void brain_pass(sim_group& group, brain_beside beside = {}) noexcept;
-
-// The wobble cell (brain_wobble_cell) of a block, as brain_cell reads it;
-// during a brain pass, from work beside it, it waits until the block's step
-// has made that cell's new value, which stays for the rest of the step.
-[[nodiscard]] std::uint8_t brain_wobble(const sim_group& group, brain_ref block) noexcept;
+// The blocks are stepped 16 at a time by the lane kernel, a group of them
+// per job of the worker pool (core/worker_pool.h), only the groups with a
+// block to step: the result is the same on any number of threads. One pass
+// at a time: its tables are kept from one cycle to the next.
+void brain_pass(sim_group& group) noexcept;
 
 // One cellular step of a contiguous 65536-byte block (current grid, then
 // previous grid), in place, in index order, with the triple (c0, c1, c2):

@@ -8,13 +8,12 @@
 #if defined(TARVOLEN_AVX2_KERNEL)
 // brain_lanes_avx2.cpp: the same kernel built for processors with AVX2.
 void brain_lanes_step_avx2(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                           std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept;
+                           std::uint32_t step_mask) noexcept;
 #endif
 
 namespace {
 
-using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t, std::uint32_t,
-                               std::uint32_t) noexcept;
+using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
 
 step_function fastest_step() noexcept {
 #if defined(TARVOLEN_AVX2_KERNEL)
@@ -34,23 +33,13 @@ void brain_lanes_set_triple(brain_lane_triples& triples, std::uint32_t lane, con
     }
 }
 
-void brain_lanes_step_rows(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                           std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept {
-    static const step_function step = fastest_step();
-    step(group, width, triples, step_mask, first, last);
-}
-
 void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                       std::uint32_t step_mask) noexcept {
-    brain_lanes_step_rows(group, width, triples, step_mask, 0, grid_cells);
-}
-
-void brain_lanes_step_rows_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                                    std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept {
-    step_lanes(group, width, triples, step_mask, first, last);
+    static const step_function step = fastest_step();
+    step(group, width, triples, step_mask);
 }
 
 void brain_lanes_step_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                                std::uint32_t step_mask) noexcept {
-    step_lanes(group, width, triples, step_mask, 0, grid_cells);
+    step_lanes(group, width, triples, step_mask);
 }

@@ -39,20 +39,11 @@ void brain_lanes_set_triple(brain_lane_triples& triples, std::uint32_t lane, con
 void brain_lanes_step(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                       std::uint32_t step_mask) noexcept;
 
-// Rows first..last - 1 (0 <= first < last <= 32768) of that step, the rows
-// before `first` stepped already: rows 0..r - 1 and then r..32767 make the
-// same step as one call. Once the first part has returned, no byte of its
-// current-grid rows changes again in this step.
-void brain_lanes_step_rows(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                           std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept;
-
-// The same steps by the kernel built for any processor of the target.
+// The same step by the kernel built for any processor of the target.
 // brain_lanes_step runs a faster build when this processor has one (AVX2 on
 // x86); the results are the same, which the tests check on both.
 void brain_lanes_step_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
                                std::uint32_t step_mask) noexcept;
-void brain_lanes_step_rows_portable(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                                    std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept;
 
 // Where a block of a region of `blocks` brain blocks lies when the region is
 // laid out in groups of brain_lanes lanes: block b is lane b % 16 of group

@@ -7,8 +7,8 @@
 #include "beings/brain_lanes_kernel.h"
 
 void brain_lanes_step_avx2(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
-                           std::uint32_t step_mask, std::uint32_t first, std::uint32_t last) noexcept {
-    step_lanes(group, width, triples, step_mask, first, last);
+                           std::uint32_t step_mask) noexcept {
+    step_lanes(group, width, triples, step_mask);
 }
 
 #endif

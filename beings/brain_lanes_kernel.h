@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 // The vectors below are passed and returned between functions that are all
 // inlined; the ABI note for a build without AVX does not apply.
@@ -94,6 +97,10 @@ template <std::size_t Row>
     if constexpr (Row == 16) {
 #if defined(__AVX2__)
         return reinterpret_cast<words>(_mm256_cvtepu8_epi16(reinterpret_cast<__m128i>(v)));
+#elif defined(__wasm_simd128__)
+        const auto low = reinterpret_cast<row_words<8>>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(v)));
+        const auto high = reinterpret_cast<row_words<8>>(wasm_u16x8_extend_high_u8x16(reinterpret_cast<v128_t>(v)));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 #else
         return __builtin_convertvector(v, words);
 #endif
@@ -102,6 +109,8 @@ template <std::size_t Row>
         return reinterpret_cast<words>(_mm_cvtepu8_epi16(reinterpret_cast<__m128i>(v)));
 #elif defined(__SSE2__)
         return reinterpret_cast<words>(_mm_unpacklo_epi8(reinterpret_cast<__m128i>(v), _mm_setzero_si128()));
+#elif defined(__wasm_simd128__)
+        return reinterpret_cast<words>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(v)));
 #else
         return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), words);
 #endif
@@ -115,6 +124,11 @@ template <std::size_t Row>
 #if defined(__AVX2__)
         const __m256i w = reinterpret_cast<__m256i>(v);
         return reinterpret_cast<row_bytes>(_mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+#elif defined(__wasm_simd128__)
+        const auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+        const auto high = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+        return reinterpret_cast<row_bytes>(
+            wasm_u8x16_narrow_i16x8(reinterpret_cast<v128_t>(low), reinterpret_cast<v128_t>(high)));
 #else
         return __builtin_convertvector(v, row_bytes);
 #endif
@@ -122,6 +136,9 @@ template <std::size_t Row>
 #if defined(__SSE2__)
         const auto w = reinterpret_cast<__m128i>(v);
         return reinterpret_cast<row_bytes>(_mm_packus_epi16(w, w));
+#elif defined(__wasm_simd128__)
+        const auto w = reinterpret_cast<v128_t>(v);
+        return reinterpret_cast<row_bytes>(wasm_u8x16_narrow_i16x8(w, w));
 #else
         const auto b = reinterpret_cast<row_bytes>(v);
         return __builtin_shufflevector(b, b, 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
@@ -132,13 +149,17 @@ template <std::size_t Row>
 // Whether a vector of words fits one register of the machine: then the
 // kernel can afford to keep the products of a row's other cells apart from
 // the product of `left` (below); where it does not, the registers run out
-// and the folded form is faster.
+// and the folded form is faster. WebAssembly's row of 16 words takes two of
+// its 128-bit vectors, yet the unfolded form measured 4 % faster there (the
+// machines under it have registers enough).
 template <typename V>
 inline constexpr bool one_register =
 #if defined(__AVX2__)
     sizeof(V) <= 32;
 #elif defined(__x86_64__) || defined(__i386__)
     sizeof(V) <= 16;
+#elif defined(__wasm_simd128__)
+    sizeof(V) <= 32;
 #else
     false;
 #endif
@@ -188,11 +209,15 @@ template <typename V>
 }
 
 // Per byte, `a` where `mask` is 0xFF and `b` where it is 0: one instruction
-// where the machine has a byte blend (x86 from SSE4.1), else three.
+// where the machine has a byte blend (x86 from SSE4.1) or a bit select
+// (WebAssembly), else three.
 [[gnu::always_inline]] inline row_bytes select_bytes(row_bytes mask, row_bytes a, row_bytes b) noexcept {
 #if defined(__SSE4_1__)
     return reinterpret_cast<row_bytes>(_mm_blendv_epi8(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a),
                                                        reinterpret_cast<__m128i>(mask)));
+#elif defined(__wasm_simd128__)
+    return reinterpret_cast<row_bytes>(wasm_v128_bitselect(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b),
+                                                           reinterpret_cast<v128_t>(mask)));
 #else
     return (a & mask) | (b & ~mask);
 #endif
@@ -413,28 +438,17 @@ void step_tail_cells(group_step& g, std::uint32_t first, std::uint32_t last) noe
     }
 }
 
-// Runs first..last - 1 of the cells of a..b - 1, when there are any.
-template <bool Keep, std::size_t Row, bool Overlap, bool Low, bool High>
-void step_cells_within(group_step& g, std::uint32_t a, std::uint32_t b, std::uint32_t first,
-                       std::uint32_t last) noexcept {
-    const std::uint32_t from = a > first ? a : first;
-    const std::uint32_t to = b < last ? b : last;
-    if (from < to) step_cells<Keep, Row, Overlap, Low, High>(g, from, to);
-}
-
-// Rows first..last - 1 of the step, the rows before `first` stepped already.
+// One whole step of a group.
 template <bool Keep, std::size_t Row>
-void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
-                std::uint32_t first, std::uint32_t last) noexcept {
+void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
+                const std::uint8_t* keep) noexcept {
     group_step g{group, group + width * grid_cells, width, &t, keep, {}};
-    // The chain into row `first`: cell 32767 still old for the first row,
-    // else the new value of the row before, as stored (a kept lane's chain
-    // leads only to bytes it keeps, so what it holds there does not matter).
-    std::memcpy(g.left, group + width * (first == 0 ? grid_mask : first - 1), Row);
+    // The chain into row 0: cell 32767, still old.
+    std::memcpy(g.left, group + width * grid_mask, Row);
     if (width == Row) {
-        step_cells_within<Keep, Row, false, true, false>(g, 0, 1024, first, last);
-        step_cells_within<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024, first, last);
-        step_cells_within<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells, first, last);
+        step_cells<Keep, Row, false, true, false>(g, 0, 1024);
+        step_cells<Keep, Row, false, false, false>(g, 1024, grid_cells - 1024);
+        step_cells<Keep, Row, false, false, true>(g, grid_cells - 1024, grid_cells);
         return;
     }
     // Fewer lanes than Row: the bytes past the last lane belong to the rows
@@ -442,31 +456,31 @@ void step_group(std::uint8_t* group, std::size_t width, const brain_lane_triples
     // are the tail.
     std::uint32_t whole = grid_cells;
     while (width * (grid_cells + whole - 1) + Row > width * 2 * grid_cells) --whole;
-    step_cells_within<Keep, Row, true, true, false>(g, 0, 1024, first, last);
-    step_cells_within<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024, first, last);
-    step_cells_within<Keep, Row, true, false, true>(g, grid_cells - 1024, whole, first, last);
-    if (last > whole) step_tail_cells<Row>(g, first > whole ? first : whole, last);
+    step_cells<Keep, Row, true, true, false>(g, 0, 1024);
+    step_cells<Keep, Row, true, false, false>(g, 1024, grid_cells - 1024);
+    step_cells<Keep, Row, true, false, true>(g, grid_cells - 1024, whole);
+    if (whole < grid_cells) step_tail_cells<Row>(g, whole, grid_cells);
 }
 
 template <bool Keep>
-void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t, const std::uint8_t* keep,
-                    std::uint32_t first, std::uint32_t last) noexcept {
+void step_any_group(std::uint8_t* group, std::size_t width, const brain_lane_triples& t,
+                    const std::uint8_t* keep) noexcept {
     if (width > 8)
-        step_group<Keep, 16>(group, width, t, keep, first, last);
+        step_group<Keep, 16>(group, width, t, keep);
     else if (width > 4)
-        step_group<Keep, 8>(group, width, t, keep, first, last);
+        step_group<Keep, 8>(group, width, t, keep);
     else if (width > 2)
-        step_group<Keep, 4>(group, width, t, keep, first, last);
+        step_group<Keep, 4>(group, width, t, keep);
     else if (width == 2)
-        step_group<Keep, 2>(group, width, t, keep, first, last);
+        step_group<Keep, 2>(group, width, t, keep);
     else
-        step_group<Keep, 1>(group, width, t, keep, first, last);
+        step_group<Keep, 1>(group, width, t, keep);
 }
 
-// The kernel's entry, as brain_lanes_step_rows describes it.
-void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples, std::uint32_t step_mask,
-                std::uint32_t first, std::uint32_t last) noexcept {
-    if (width == 0 || width > brain_lanes || first >= last || last > grid_cells) return;
+// The kernel's entry, as brain_lanes_step describes it.
+void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_triples& triples,
+                std::uint32_t step_mask) noexcept {
+    if (width == 0 || width > brain_lanes) return;
     // One bit per lane of the group: a full group's mask is 0xFFFF, as the
     // brain pass makes it, and takes the path without keep bytes.
     static_assert(brain_lanes < 32, "a lane mask of 32 bits");
@@ -478,9 +492,9 @@ void step_lanes(std::uint8_t* group, std::uint32_t width, const brain_lane_tripl
     std::uint8_t keep[brain_lanes];
     for (std::uint32_t l = 0; l < brain_lanes; ++l) keep[l] = (step_mask >> l) & 1u ? 0 : 0xFF;
     if (step_mask == every_lane)
-        step_any_group<false>(group, width, triples, keep, first, last);
+        step_any_group<false>(group, width, triples, keep);
     else
-        step_any_group<true>(group, width, triples, keep, first, last);
+        step_any_group<true>(group, width, triples, keep);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "beings/birth.h"
 #include "beings/brain.h"
 #include "core/random.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 

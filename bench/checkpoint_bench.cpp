@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "beings/birth.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "files/world_state.h"
 #include "interface/frame.h"
 #include "shell/cli/checkpoint_file.h"
 #include "shell/common/file_access.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "interface/frame.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

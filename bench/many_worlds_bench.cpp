@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "beings/birth.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "interface/frame.h"
+#include "sim/sim_cycle.h"
 
 extern char** environ;
 

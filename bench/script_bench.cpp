@@ -94,8 +94,7 @@ void BM_script_run_being(benchmark::State& state) {
         index = (index + 1) % bench_beings;
     }
     state.SetItemsProcessed(state.iterations());
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
 }
 BENCHMARK(BM_script_run_being);
 
@@ -109,8 +108,7 @@ void BM_script_compile(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
 }
 BENCHMARK(BM_script_compile);
 

@@ -15,10 +15,10 @@
 #include "beings/brain.h"
 #include "bench/straightforward_brain.h"
 #include "core/random.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "interface/frame.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 
@@ -96,10 +96,9 @@ void BM_brain_pass_full_world(benchmark::State& state) {
 BENCHMARK(BM_brain_pass_full_world)->Apply(on_thread_counts);
 
 // A full world kept full (beings that die are replaced outside the timing),
-// in runs of `run` cycles: one at a time (sim_cycle), or as the runner takes
-// them, each cycle's behaviour beside the brain steps of the one before. The
-// rate count, restarted before each run (the period does not close within
-// one), gives its being-cycles.
+// in runs of `run` cycles: one at a time (sim_cycle), or in runs of 64 as the
+// runner takes them (sim_cycles). The rate count, restarted before each run
+// (the period does not close within one), gives its being-cycles.
 void full_world_cycles(benchmark::State& state, std::uint32_t run) {
     std::uint16_t next = 0;
     sim_group* world = full_world_on_threads(state, next);

@@ -1,14 +1,13 @@
 // The worker pool: threads that each wait for their own call, then take
-// jobs of the current range from a shared counter until none is left (in a
-// homed range, from a word with a bit per job, each thread its home's job
-// first). One range runs at a time; the caller works on it too, calls only
-// as many workers as the range has jobs beyond its own, and waits for the
-// jobs, not for the workers: a worker that comes late (asleep, or its core
-// busy with another program) finds the range taken and waits again. The
-// calls spread as a tree: the caller calls the first two workers, and worker
-// k, once it answers, calls workers 2k + 2 and 2k + 3 among those the range
-// needs, so that waking sleeping workers (several microseconds of the
-// caller's time each) goes on side by side rather than one after the other.
+// jobs of the current range from a shared counter until none is left. One
+// range runs at a time; the caller works on it too, calls only as many
+// workers as the range has jobs beyond its own, and waits for the jobs, not
+// for the workers: a worker that comes late (asleep, or its core busy with
+// another program) finds the range taken and waits again. The calls spread
+// as a tree: the caller calls the first two workers, and worker k, once it
+// answers, calls workers 2k + 2 and 2k + 3 among those the range needs, so
+// that waking sleeping workers (several microseconds of the caller's time
+// each) goes on side by side rather than one after the other.
 #include "core/worker_pool.h"
 
 #include <atomic>
@@ -42,11 +41,10 @@ namespace {
 using pool_clock = std::chrono::steady_clock;
 
 // How long a thread that waits keeps watching before it sleeps: long enough
-// to span the one-thread work between two ranges of a cycle and, in a full
-// world, the wait of a thread whose group of brains ended first for the
-// next cycle's first range (so a running world's ranges start at once
-// rather than after a wake-up from sleep, which takes tens of microseconds
-// per thread), short enough to cost little when no range follows.
+// to span the one-thread work between two ranges of a cycle (so a running
+// world's ranges start at once rather than after a wake-up from sleep,
+// which takes tens of microseconds per thread), short enough to cost little
+// when no range follows.
 constexpr auto spin_time = std::chrono::microseconds(100);
 
 // A worker watches for its next call only when its last wait (up to its
@@ -55,9 +53,9 @@ constexpr auto spin_time = std::chrono::microseconds(100);
 // a wait longer than rare_time it goes straight to sleep until such a run
 // of calls again. A frame of the desktop programs makes fewer calls than
 // this, so between two frames (several milliseconds apart) every worker
-// sleeps at once; a thread whose wait is longer than spin_time (a short job
-// beside the brain groups of a small world) sleeps through its next wait
-// too, and since its wake-up adds to the wait, it goes on sleeping.
+// sleeps at once; a thread whose wait is longer than spin_time sleeps
+// through its next wait too, and since its wake-up adds to the wait, it
+// goes on sleeping.
 constexpr std::uint32_t watch_after_calls = 8;
 constexpr auto rare_time = std::chrono::milliseconds(2);
 
@@ -226,9 +224,9 @@ void worker_join(worker& w) noexcept {
 
 struct pool_state {
     worker workers[pool_max_threads - 1];
-    std::uint32_t worker_count = 0;
-    std::uint32_t threads = 0;  // threads in use; 0 until the pool is made
-    std::uint32_t wanted = 0;   // the count asked for before the pool was made; 0: the default
+    std::uint32_t worker_count = 0;  // workers made; never fewer later
+    std::uint32_t threads = 0;       // threads in use; 0 until the pool is made
+    std::uint32_t wanted = 0;        // the count asked for before the pool was made; 0: the default
     std::atomic<bool> stopping{false};
 
     // The current range: in `next` its number (the high 32 bits) and the
@@ -242,26 +240,14 @@ struct pool_state {
     std::atomic<void*> context{nullptr};
     std::atomic<std::uint32_t> count{0};
     std::atomic<std::uint32_t> called{0};  // workers the current range calls
-    // A homed range's first takes (see pool_run_homed): the pool's own copy,
-    // in atomics, since a worker late for one range may read them while the
-    // next range's are written (its take then fails).
-    std::atomic<bool> homed{false};
-    std::atomic<std::uint8_t> home[pool_homed_max];
     alignas(64) std::atomic<std::uint64_t> next{0};
-    // The jobs taken of a homed range: its number (the low 32 bits of the
-    // one in `next`) in the high 32 bits, a bit per job taken in the low 32;
-    // a take under another number fails.
-    alignas(64) std::atomic<std::uint64_t> claims{0};
     countdown left;  // jobs of the current range not yet finished
 
-    ~pool_state() { stop(); }
-
-    void stop() noexcept {
+    // At the process's exit: the workers end, and are waited for.
+    ~pool_state() {
         stopping.store(true, std::memory_order_seq_cst);
         for (std::uint32_t k = 0; k < worker_count; ++k) workers[k].call.move_on();
         for (std::uint32_t k = 0; k < worker_count; ++k) worker_join(workers[k]);
-        worker_count = 0;
-        stopping.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -271,42 +257,8 @@ thread_local bool inside_pool = false;  // set on workers, and on the caller whi
 // The index part of `next` while a range's fields are being written: above any count.
 constexpr std::uint64_t no_index = 0xFFFFFFFFu;
 
-// Takes job i of homed range `range` unless it is taken already or the range
-// is over.
-bool claim(pool_state& p, std::uint64_t range, std::uint32_t i) noexcept {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    std::uint64_t seen = p.claims.load(std::memory_order_acquire);
-    for (;;) {
-        if (seen >> 32 != range || (seen & bit) != 0) return false;
-        if (p.claims.compare_exchange_weak(seen, seen | bit, std::memory_order_acquire, std::memory_order_acquire))
-            return true;
-    }
-}
-
-// A homed range: the job of the thread's home first, then the lowest not
-// yet taken, so every job that is not a home's is taken in increasing order.
-void drain_homed(pool_state& p, std::uint64_t range, std::uint32_t self, pool_job job, void* context,
-                 std::uint32_t count) noexcept {
-    const std::uint32_t all = count == pool_homed_max ? ~0u : (1u << count) - 1u;
-    const std::uint32_t own = self < count ? p.home[self].load(std::memory_order_relaxed) : count;
-    if (own < count && claim(p, range, own)) {
-        job(context, own);
-        p.left.finish_one();
-    }
-    for (;;) {
-        const std::uint64_t seen = p.claims.load(std::memory_order_acquire);
-        const std::uint32_t open = ~static_cast<std::uint32_t>(seen) & all;
-        if (seen >> 32 != range || open == 0) return;
-        const auto i = static_cast<std::uint32_t>(__builtin_ctz(open));
-        if (!claim(p, range, i)) continue;
-        job(context, i);
-        p.left.finish_one();
-    }
-}
-
-// Takes jobs of the current range until none is left; `self` is the
-// thread's place in it (0 the caller, k + 1 worker k).
-void drain(pool_state& p, std::uint32_t self) noexcept {
+// Takes jobs of the current range until none is left.
+void drain(pool_state& p) noexcept {
     std::uint64_t at = p.next.load(std::memory_order_acquire);
     const std::uint64_t range = at >> 32;
     // Acquire: a field already written for a later range makes the claim
@@ -314,11 +266,6 @@ void drain(pool_state& p, std::uint32_t self) noexcept {
     const pool_job job = p.job.load(std::memory_order_acquire);
     void* const context = p.context.load(std::memory_order_acquire);
     const std::uint32_t count = p.count.load(std::memory_order_acquire);
-    if (p.homed.load(std::memory_order_acquire)) {
-        // Only once the range offers its first job: its claims are set then.
-        if ((at & no_index) != no_index) drain_homed(p, range, self, job, context, count);
-        return;
-    }
     for (;;) {
         if (at >> 32 != range || static_cast<std::uint32_t>(at) >= count) return;
         if (!p.next.compare_exchange_weak(at, at + 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
@@ -349,7 +296,7 @@ void* worker_main(void* slot) noexcept {
         const std::uint32_t k = static_cast<std::uint32_t>(&w - p.workers);
         const std::uint32_t called = p.called.load(std::memory_order_acquire);
         for (std::uint32_t c = 2 * k + 2; c < 2 * k + 4 && c < called; ++c) p.workers[c].call.move_on();
-        drain(p, k + 1);
+        drain(p);
     }
 }
 
@@ -358,19 +305,18 @@ std::uint32_t clamp_threads(std::uint32_t threads) noexcept {
     return threads > pool_max_threads ? pool_max_threads : threads;
 }
 
-// A thread that cannot be made leaves the pool with the workers it has: a
-// run on fewer threads gives the same world.
-void make_pool(pool_state& p, std::uint32_t threads) noexcept {
-    p.stop();
-    p.threads = 1;
-    for (std::uint32_t k = 0; k + 1 < threads; ++k) {
-        worker& w = p.workers[k];
+// Makes the workers that `threads` needs beyond those made already. A
+// thread that cannot be made leaves the pool with the workers it has: a run
+// on fewer threads gives the same world.
+void grow_pool(pool_state& p, std::uint32_t threads) noexcept {
+    while (p.worker_count + 1 < threads) {
+        worker& w = p.workers[p.worker_count];
         w.pool = &p;
         w.calls_seen = w.call.value.load(std::memory_order_relaxed);
         if (!worker_start(w)) break;
-        p.worker_count = k + 1;
-        p.threads = k + 2;
+        ++p.worker_count;
     }
+    p.threads = threads < p.worker_count + 1 ? threads : p.worker_count + 1;
 }
 
 }  // namespace
@@ -439,7 +385,7 @@ void sim_threads_set(std::uint32_t threads) noexcept {
         the_pool.wanted = threads;
         return;
     }
-    make_pool(the_pool, clamp_threads(threads));
+    grow_pool(the_pool, clamp_threads(threads));
 }
 
 std::uint32_t sim_threads() noexcept {
@@ -447,61 +393,33 @@ std::uint32_t sim_threads() noexcept {
 }
 
 void pool_prepare() noexcept {
-    if (the_pool.threads == 0) make_pool(the_pool, clamp_threads(the_pool.wanted));
+    if (the_pool.threads == 0) grow_pool(the_pool, clamp_threads(the_pool.wanted));
 }
 
-void pool_wait_word(const std::atomic<std::uint32_t>& word, std::uint32_t mask, std::uint32_t want) noexcept {
-    const auto reached = [&] { return (word.load(std::memory_order_acquire) & mask) == want; };
-    if (spin_until(reached)) return;
-    while (!reached()) std::this_thread::yield();
-}
-
-namespace {
-
-void run_range(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home,
-               std::uint32_t threads) noexcept {
+void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
     pool_state& p = the_pool;
     pool_prepare();
     if (count == 0) return;
-    std::uint32_t helpers = count - 1 < p.worker_count ? count - 1 : p.worker_count;
-    if (threads != 0 && threads - 1 < helpers) helpers = threads - 1;
+    const std::uint32_t workers = p.threads - 1;
+    const std::uint32_t helpers = count - 1 < workers ? count - 1 : workers;
     if (helpers == 0 || inside_pool) {
         for (std::uint32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
     const std::uint64_t range = (p.next.load(std::memory_order_relaxed) >> 32) + 1;
     p.next.store(range << 32 | no_index, std::memory_order_relaxed);  // the new number, nothing to take yet
-    // No take under the last number from here on: a late worker of a homed
-    // range that reads the fields below fails to take a job with them.
-    p.claims.store(range << 32 | 0xFFFFFFFFu, std::memory_order_relaxed);
     p.job.store(job, std::memory_order_release);
     p.context.store(context, std::memory_order_release);
     p.count.store(count, std::memory_order_release);
-    if (home != nullptr)
-        for (std::uint32_t t = 0; t < count; ++t) p.home[t].store(home[t], std::memory_order_relaxed);
-    p.homed.store(home != nullptr, std::memory_order_release);
     p.left.left.store(count, std::memory_order_relaxed);
-    p.claims.store(range << 32, std::memory_order_relaxed);  // none taken
-    p.next.store(range << 32, std::memory_order_release);    // index 0 of the new range
+    p.next.store(range << 32, std::memory_order_release);  // index 0 of the new range
     // Only the first `helpers` workers: the others go on sleeping. The
     // count is set before the first call, so every worker called for this
     // range reads it, or a later range's.
     p.called.store(helpers, std::memory_order_release);
     for (std::uint32_t k = 0; k < helpers && k < 2; ++k) p.workers[k].call.move_on();
     inside_pool = true;
-    drain(p, 0);
+    drain(p);
     inside_pool = false;
     p.left.wait_zero();
-}
-
-}  // namespace
-
-void pool_run(std::uint32_t count, pool_job job, void* context) noexcept {
-    run_range(count, job, context, nullptr, 0);
-}
-
-void pool_run_homed(std::uint32_t count, pool_job job, void* context, const std::uint8_t* home,
-                    std::uint32_t threads) noexcept {
-    if (count > pool_homed_max) home = nullptr;
-    run_range(count, job, context, home, threads);
 }

@@ -10,10 +10,10 @@
 #include "beings/brain_lanes.h"
 #include "core/error_list.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "core/worker_pool.h"
 #include "fuzz/fuzz_check.h"
 #include "land/weather.h"
+#include "sim/sim_init.h"
 
 // Only the slots below brain_lanes own a brain block, so the brain pass, the
 // scripts and the births can only ever touch blocks 0 .. brain_lanes - 1: the

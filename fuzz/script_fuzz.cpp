@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
 #include "fuzz/fuzz_world.h"
 #include "script/script_host.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 
@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A failing run drops the script and says why.
         if (!loaded_script) FUZZ_CHECK(error_list_get().error_count > 0);
     }
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
     return 0;
 }

@@ -9,9 +9,9 @@
 
 #include "core/error_list.h"
 #include "core/memory.h"
-#include "core/sim_cycle.h"
 #include "files/sim_file.h"
 #include "fuzz/fuzz_world.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <array>
 
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
-#include "core/sim_init.h"
 #include "interface/brain_view.h"
 #include "interface/font.h"
 #include "interface/interface_state.h"
@@ -13,6 +11,8 @@
 #include "interface/meters.h"
 #include "interface/palette.h"
 #include "interface/terrain_view.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 #ifndef TARVOLEN_VERSION
 #define TARVOLEN_VERSION "0.0.0"

@@ -226,3 +226,23 @@ std::int32_t script_run_being(script_state* script, being* beings, std::int32_t 
     b.speaking = static_cast<std::uint16_t>(clamp(slot(s, name_speak), 0, speaking_limit));
     return 0;
 }
+
+void script_unload() noexcept {
+    script_destroy(loaded_script);
+    loaded_script = nullptr;
+}
+
+namespace {
+
+std::int32_t script_turn(void*, sim_group& group, std::uint32_t index) noexcept {
+    if (script_run_being(loaded_script, group.beings, static_cast<std::int32_t>(index)) == 0) return 0;
+    script_unload();
+    return -1;
+}
+
+}  // namespace
+
+behaviour_program script_behaviour() noexcept {
+    if (!loaded_script) return {};
+    return {script_turn, nullptr};
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "beings/behaviour.h"
 #include "core/sim_group.h"
 
 struct script_state;
@@ -29,11 +30,19 @@ void script_bind(script_state& state) noexcept;
 // the script's variables, runs it, and on success writes them back (facing
 // modulo 256, speed 0..39, energy 0..3840, speaking 0..65535). 0 also when
 // script is none. On -1 the being's fields are untouched; the caller then
-// destroys the script and clears loaded_script. Allocates nothing.
+// unloads the script. Allocates nothing.
 [[nodiscard]] std::int32_t script_run_being(script_state* script, being* beings, std::int32_t index) noexcept;
 
 // Releases a compiled script; none is accepted.
 void script_destroy(script_state* state) noexcept;
+
+// Releases the loaded script, if any, and leaves none loaded.
+void script_unload() noexcept;
+
+// The loaded script as the behaviour pass's program: each turn runs it for
+// one being, and the first that fails unloads it (its reasons stay in the
+// error list). No program when none is loaded.
+[[nodiscard]] behaviour_program script_behaviour() noexcept;
 
 // The read callback: a number token gives its number; a name token the input,
 // constant or variable it names, computed from the simulation now. -1 without

@@ -1,16 +1,10 @@
-// The parts the charts are drawn from.
+// The parts both charts are laid out from.
 #include "shell/chart/chart_parts.h"
-
-#if TARVOLEN_HAVE_CAIRO
-
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
 
 namespace chart_parts {
-
-void use(cairo_t* cr, colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 std::string mark_text(double value, double step) {
     char text[32];
@@ -21,117 +15,113 @@ std::string mark_text(double value, double step) {
     return text;
 }
 
-void text_at(cairo_t* cr, const std::string& text, double x, double y, double align_x, double align_y) {
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    cairo_move_to(cr, x - e.width * align_x - e.x_bearing, y - e.height * align_y - e.y_bearing);
-    cairo_show_text(cr, text.c_str());
-}
-
-void draw_axes(cairo_t* cr, const panel& p, const char* x_label, const char* y_label) {
-    cairo_set_font_size(cr, 12);
-    cairo_set_line_width(cr, 1);
-    for (double v = p.y.low; v <= p.y.high + p.y.step / 2; v += p.y.step) {
-        use(cr, grid);
-        cairo_move_to(cr, p.left, std::round(p.py(v)) + 0.5);
-        cairo_line_to(cr, p.left + p.width, std::round(p.py(v)) + 0.5);
-        cairo_stroke(cr);
-        use(cr, ink);
-        text_at(cr, mark_text(v, p.y.step), p.left - 6, p.py(v), 1, 0.5);
-    }
-    for (double v = p.x.low; v <= p.x.high + p.x.step / 2; v += p.x.step) {
-        use(cr, grid);
-        cairo_move_to(cr, std::round(p.px(v)) + 0.5, p.top);
-        cairo_line_to(cr, std::round(p.px(v)) + 0.5, p.top + p.height);
-        cairo_stroke(cr);
-        use(cr, ink);
-        text_at(cr, mark_text(v, p.x.step), p.px(v), p.top + p.height + 6, 0.5, 0);
-    }
-    use(cr, ink);
-    cairo_rectangle(cr, p.left + 0.5, p.top + 0.5, p.width - 1, p.height - 1);
-    cairo_stroke(cr);
-    cairo_set_font_size(cr, 13);
-    text_at(cr, x_label, p.left + p.width / 2, p.top + p.height + 24, 0.5, 0);
-    cairo_save(cr);
-    cairo_translate(cr, p.left - 52, p.top + p.height / 2);
-    cairo_rotate(cr, -M_PI / 2);
-    text_at(cr, y_label, 0, 0, 0.5, 0.5);
-    cairo_restore(cr);
-}
-
-void draw_legend(cairo_t* cr, const panel& p, const std::vector<legend_entry>& entries) {
-    cairo_set_font_size(cr, 12);
-    double x = p.left + p.width;
-    const double y = p.top - 11;
-    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr, e->label, &extents);
-        x -= extents.x_advance;
-        use(cr, ink);
-        text_at(cr, e->label, x, y, 0, 0.5);
-        use(cr, e->c);
-        cairo_set_line_width(cr, 2.5);
-        cairo_move_to(cr, x - 28, y);
-        cairo_line_to(cr, x - 6, y);
-        cairo_stroke(cr);
-        x -= 28 + 18;
-    }
-}
-
-void draw_steps(cairo_t* cr, const panel& p, const std::vector<chart_rate_span>& spans, colour c,
-                double chart_rate_span::*value) {
-    use(cr, c);
-    cairo_set_line_width(cr, 2);
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const double y = p.py(spans[i].*value);
-        if (i == 0)
-            cairo_move_to(cr, p.px(spans[i].from_day), y);
-        else
-            cairo_line_to(cr, p.px(spans[i].from_day), y);
-        cairo_line_to(cr, p.px(spans[i].to_day), y);
-    }
-    cairo_stroke(cr);
-}
-
-namespace {
-
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (...) {
-        return CAIRO_STATUS_NO_MEMORY;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
-bool chart_png(int width, int height, const std::function<void(cairo_t*)>& draw, std::vector<std::uint8_t>& out,
-               std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    draw(cr);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    out.clear();
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &out);
-    cairo_surface_destroy(surface);
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
-    }
-    return true;
-}
-
 chart_scale scale_above(double most, int marks) {
     chart_scale scale = chart_scale_for(0, most, marks);
     if (scale.high <= most) scale.high += scale.step;
     return scale;
 }
 
-}  // namespace chart_parts
+void builder::start(double width, double height) {
+    layout.width = width;
+    layout.height = height;
+    layout.items.clear();
+    layout.points.clear();
+    layout.texts.clear();
+    layout.clips.clear();
+    clip = -1;
+}
 
-#endif
+void builder::fill(chart_colour c, chart_box box) {
+    layout.items.push_back({chart_shape::fill, c, 0, false, clip, box, 0, 0, 0});
+}
+
+void builder::frame(chart_colour c, double width, chart_box box) {
+    layout.items.push_back({chart_shape::frame, c, width, false, clip, box, 0, 0, 0});
+}
+
+void builder::line(chart_colour c, double width, bool round_caps) {
+    const auto first = static_cast<std::uint32_t>(layout.points.size());
+    layout.items.push_back({chart_shape::line, c, width, round_caps, clip, {}, first, 0, 0});
+}
+
+void builder::area(chart_colour c, double opacity) {
+    const auto first = static_cast<std::uint32_t>(layout.points.size());
+    chart_item item{chart_shape::area, c, 0, false, clip, {}, first, 0, 0};
+    item.opacity = opacity;
+    layout.items.push_back(item);
+}
+
+void builder::point(double x, double y) {
+    layout.points.push_back({x, y});
+    ++layout.items.back().count;
+}
+
+void builder::segment(chart_colour c, double width, double x0, double y0, double x1, double y1) {
+    line(c, width, false);
+    point(x0, y0);
+    point(x1, y1);
+}
+
+void builder::text(chart_colour c, const std::string& text, double x, double y, double align_x, double align_y,
+                   double size, bool upright) {
+    const auto index = static_cast<std::uint32_t>(layout.texts.size());
+    layout.texts.push_back({text, x, y, align_x, align_y, size, upright});
+    layout.items.push_back({chart_shape::text, c, 0, false, clip, {}, 0, 0, index});
+}
+
+void builder::clip_to(const panel& p) {
+    clip = static_cast<std::int32_t>(layout.clips.size());
+    layout.clips.push_back({p.left, p.top, p.width, p.height});
+}
+
+void builder::drop_empty() {
+    if (layout.items.empty()) return;
+    const chart_item& last = layout.items.back();
+    if ((last.shape == chart_shape::line || last.shape == chart_shape::area) && last.count == 0)
+        layout.items.pop_back();
+}
+
+// Grid lines sit on the middle of a pixel row or column, so a line one
+// pixel wide covers one whole row or column.
+void lay_out_axes(builder& b, const panel& p, const char* x_label, const char* y_label) {
+    for (double v = p.y.low; v <= p.y.high + p.y.step / 2; v += p.y.step) {
+        const double y = std::round(p.py(v)) + 0.5;
+        b.segment(grid, grid_width, p.left, y, p.left + p.width, y);
+        b.text(ink, mark_text(v, p.y.step), p.left - 6, p.py(v), 1, 0.5, mark_size);
+    }
+    for (double v = p.x.low; v <= p.x.high + p.x.step / 2; v += p.x.step) {
+        const double x = std::round(p.px(v)) + 0.5;
+        b.segment(grid, grid_width, x, p.top, x, p.top + p.height);
+        b.text(ink, mark_text(v, p.x.step), p.px(v), p.top + p.height + 6, 0.5, 0, mark_size);
+    }
+    b.frame(ink, grid_width, {p.left + 0.5, p.top + 0.5, p.width - 1, p.height - 1});
+    b.text(ink, x_label, p.left + p.width / 2, p.top + p.height + 24, 0.5, 0, label_size);
+    b.text(ink, y_label, p.left - 52, p.top + p.height / 2, 0.5, 0.5, label_size, true);
+}
+
+void lay_out_legend(builder& b, const panel& p, const std::vector<legend_entry>& entries,
+                    const chart_measure& measure) {
+    double x = p.left + p.width;
+    const double y = p.top - 11;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        x -= measure.advance(measure.context, e->label, legend_size);
+        b.text(ink, e->label, x, y, 0, 0.5, legend_size);
+        b.segment(e->c, swatch_width, x - 28, y, x - 6, y);
+        x -= 28 + 18;
+    }
+}
+
+void lay_out_steps(builder& b, const panel& p, const std::vector<chart_rate_span>& spans, chart_colour c,
+                   double chart_rate_span::*value, double dash_on, double dash_off) {
+    b.line(c, curve_width, false);
+    b.layout.items.back().dash_on = dash_on;
+    b.layout.items.back().dash_off = dash_off;
+    for (const chart_rate_span& span : spans) {
+        const double y = p.py(span.*value);
+        b.point(p.px(span.from_day), y);
+        b.point(p.px(span.to_day), y);
+    }
+    b.drop_empty();
+}
+
+}  // namespace chart_parts

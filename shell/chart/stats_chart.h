@@ -1,7 +1,7 @@
 // The chart of a run's statistics: the population, the births and deaths per
-// day and the mean energy against the day, drawn with cairo in two panels
-// with labelled axes and legends, encoded as a PNG file or drawn on any
-// cairo surface (the desktop program's population window).
+// day and the mean energy against the day, in two panels with labelled axes
+// and legends (laid out by shell/chart/chart_layout.h), encoded as a PNG
+// file for the runner: drawn with cairo on Linux, with GDI on Windows.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,6 @@
 #include <vector>
 
 #include "stats/world_stats.h"
-
-#if TARVOLEN_HAVE_CAIRO
-#include <cairo.h>
-#endif
 
 inline constexpr int chart_width = 960;
 inline constexpr int chart_height = 640;
@@ -38,17 +34,8 @@ struct chart_scale {
 };
 [[nodiscard]] chart_scale chart_scale_for(double low, double high, int marks);
 
-// True when this build can draw charts (it was built with cairo).
+// True when this build can draw charts (with cairo, or on Windows).
 [[nodiscard]] bool chart_available();
-
-#if TARVOLEN_HAVE_CAIRO
-// Draws rows (at least one) on cr over the area from (0, 0) of the given
-// size, white behind; the title goes above the panels. The panels share the
-// height as they do at chart_width x chart_height; below about 320 x 240
-// the labels crowd.
-void chart_draw(cairo_t* cr, double width, double height, const std::vector<stats_row>& rows,
-                const std::string& title);
-#endif
 
 // Draws rows (at least one) into a PNG file's bytes, chart_width x
 // chart_height; the title goes above the panels. False with a reason in error.

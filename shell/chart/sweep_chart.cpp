@@ -1,4 +1,5 @@
-// The chart across the runs of an experiment, drawn with cairo.
+// The chart across the runs of an experiment, laid out from the chart's
+// parts and drawn with cairo.
 #include "shell/chart/sweep_chart.h"
 
 #include <algorithm>
@@ -7,47 +8,42 @@
 #include "shell/chart/chart_parts.h"
 
 #if TARVOLEN_HAVE_CAIRO
+#include "shell/chart/chart_cairo.h"
+#endif
 
 namespace {
 
 using namespace chart_parts;
 
 // Curve colours, told apart on screen and in print; a ninth curve takes the first again.
-constexpr colour curve_colours[] = {{0.12, 0.35, 0.75}, {0.85, 0.40, 0.05}, {0.15, 0.55, 0.25},
-                                    {0.75, 0.15, 0.45}, {0.45, 0.30, 0.70}, {0.05, 0.55, 0.60},
-                                    {0.55, 0.45, 0.10}, {0.40, 0.40, 0.40}};
+constexpr chart_colour curve_colours[] = {{0.12, 0.35, 0.75}, {0.85, 0.40, 0.05}, {0.15, 0.55, 0.25},
+                                          {0.75, 0.15, 0.45}, {0.45, 0.30, 0.70}, {0.05, 0.55, 0.60},
+                                          {0.55, 0.45, 0.10}, {0.40, 0.40, 0.40}};
+constexpr double band_opacity = 0.18;
 
-colour colour_of(std::size_t i) { return curve_colours[i % std::size(curve_colours)]; }
+chart_colour colour_of(std::size_t i) { return curve_colours[i % std::size(curve_colours)]; }
 
-void draw_band(cairo_t* cr, const panel& p, const sweep_curve& c, colour col) {
-    cairo_set_source_rgba(cr, col.r, col.g, col.b, 0.18);
-    for (std::size_t i = 0; i < c.day.size(); ++i) {
-        if (i == 0)
-            cairo_move_to(cr, p.px(c.day[i]), p.py(c.high[i]));
-        else
-            cairo_line_to(cr, p.px(c.day[i]), p.py(c.high[i]));
-    }
-    for (std::size_t i = c.day.size(); i-- > 0;) cairo_line_to(cr, p.px(c.day[i]), p.py(c.low[i]));
-    cairo_close_path(cr);
-    cairo_fill(cr);
+// The range of the runs: the greatest values forwards, the least back.
+void lay_out_band(builder& b, const panel& p, const sweep_curve& c, chart_colour col) {
+    b.area(col, band_opacity);
+    for (std::size_t i = 0; i < c.day.size(); ++i) b.point(p.px(c.day[i]), p.py(c.high[i]));
+    for (std::size_t i = c.day.size(); i-- > 0;) b.point(p.px(c.day[i]), p.py(c.low[i]));
+    b.drop_empty();
 }
 
-void draw_mean(cairo_t* cr, const panel& p, const sweep_curve& c, colour col) {
-    use(cr, col);
-    cairo_set_line_width(cr, 2);
-    for (std::size_t i = 0; i < c.day.size(); ++i) {
-        if (i == 0)
-            cairo_move_to(cr, p.px(c.day[i]), p.py(c.mean[i]));
-        else
-            cairo_line_to(cr, p.px(c.day[i]), p.py(c.mean[i]));
-    }
-    if (c.day.size() == 1) cairo_rel_line_to(cr, 0.01, 0);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
+void lay_out_mean(builder& b, const panel& p, const sweep_curve& c, chart_colour col) {
+    b.line(col, curve_width, true);
+    for (std::size_t i = 0; i < c.day.size(); ++i) b.point(p.px(c.day[i]), p.py(c.mean[i]));
+    b.drop_empty();
 }
 
-void draw(cairo_t* cr, const std::vector<sweep_curve>& curves, const std::string& title) {
+}  // namespace
+
+void sweep_chart_lay_out(chart_layout& layout, const std::vector<sweep_curve>& curves, const std::string& title,
+                         const chart_measure& measure) {
     const double width = sweep_chart_width, height = sweep_chart_height;
+    builder b{layout};
+    b.start(width, height);
     double most = 1, rate_most = 1, last_day = 0;
     for (const auto& c : curves) {
         for (double h : c.high) most = std::max(most, h);
@@ -63,51 +59,44 @@ void draw(cairo_t* cr, const std::vector<sweep_curve>& curves, const std::string
     const panel lower{left, upper.top + upper.height + gap, plot_width, panels - upper_height, days,
                       scale_above(rate_most, 4)};
 
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    use(cr, ink);
-    cairo_set_font_size(cr, 15);
-    text_at(cr, title, left, 14, 0, 0);
-    draw_axes(cr, upper, "days since the start", "population");
-    draw_axes(cr, lower, "days since the start", "per day");
+    b.fill(white, {0, 0, width, height});
+    b.text(ink, title, left, 14, 0, 0, title_size);
+    lay_out_axes(b, upper, "days since the start", "population");
+    lay_out_axes(b, lower, "days since the start", "per day");
 
-    cairo_save(cr);
-    cairo_rectangle(cr, upper.left, upper.top, upper.width, upper.height);
-    cairo_clip(cr);
-    for (std::size_t i = 0; i < curves.size(); ++i) draw_band(cr, upper, curves[i], colour_of(i));
-    for (std::size_t i = 0; i < curves.size(); ++i) draw_mean(cr, upper, curves[i], colour_of(i));
-    cairo_restore(cr);
-
-    cairo_save(cr);
-    cairo_rectangle(cr, lower.left, lower.top, lower.width, lower.height);
-    cairo_clip(cr);
+    b.clip_to(upper);
+    for (std::size_t i = 0; i < curves.size(); ++i) lay_out_band(b, upper, curves[i], colour_of(i));
+    for (std::size_t i = 0; i < curves.size(); ++i) lay_out_mean(b, upper, curves[i], colour_of(i));
+    b.clip_to(lower);
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        draw_steps(cr, lower, curves[i].rates, colour_of(i), &chart_rate_span::births);
-        const double dash[] = {6, 4};
-        cairo_set_dash(cr, dash, 2, 0);
-        draw_steps(cr, lower, curves[i].rates, colour_of(i), &chart_rate_span::deaths);
-        cairo_set_dash(cr, nullptr, 0, 0);
+        lay_out_steps(b, lower, curves[i].rates, colour_of(i), &chart_rate_span::births);
+        lay_out_steps(b, lower, curves[i].rates, colour_of(i), &chart_rate_span::deaths, 6, 4);
     }
-    cairo_restore(cr);
+    b.clip = -1;
 
     std::vector<std::string> labels;
     for (const auto& c : curves) labels.push_back(c.label + " (" + std::to_string(c.runs) + ")");
     std::vector<legend_entry> entries;
     for (std::size_t i = 0; i < curves.size(); ++i) entries.push_back({colour_of(i), labels[i].c_str()});
-    draw_legend(cr, upper, entries);
-    use(cr, ink);
-    cairo_set_font_size(cr, 12);
-    text_at(cr, "mean of the runs, their range shaded", upper.left, upper.top - 11, 0, 0.5);
-    text_at(cr, "births (solid) and deaths (dashed), mean of the runs", lower.left, lower.top - 11, 0, 0.5);
+    lay_out_legend(b, upper, entries, measure);
+    b.text(ink, "mean of the runs, their range shaded", upper.left, upper.top - 11, 0, 0.5, legend_size);
+    b.text(ink, "births (solid) and deaths (dashed), mean of the runs", lower.left, lower.top - 11, 0, 0.5,
+           legend_size);
 }
 
-}  // namespace
+#if TARVOLEN_HAVE_CAIRO
 
 bool sweep_chart_encode(const std::vector<sweep_curve>& curves, const std::string& title,
                         std::vector<std::uint8_t>& out, std::string& error) {
-    return chart_png(
-        sweep_chart_width, sweep_chart_height, [&](cairo_t* cr) { draw(cr, curves, title); }, out, error);
+    chart_layout layout;
+    return chart_cairo_png(
+        sweep_chart_width, sweep_chart_height,
+        [&](cairo_t* cr) {
+            cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            sweep_chart_lay_out(layout, curves, title, chart_cairo_measure(cr));
+            chart_cairo_draw(cr, layout);
+        },
+        out, error);
 }
 
 #else

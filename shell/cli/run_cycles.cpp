@@ -1,12 +1,12 @@
 // The runner's cycles: one simulation cycle after another, in runs up to the
 // next of the run's records (shell/cli/run_record.h), each run followed by
 // them and the progress bar, until the last cycle or an interrupt.
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "shell/cli/interrupt.h"
 #include "shell/cli/progress_bar.h"
 #include "shell/cli/run_record.h"
 #include "shell/cli/runner.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 
@@ -15,10 +15,11 @@ namespace {
 constexpr std::uint64_t cycles_per_look = 64;
 
 // Cycles that can run in one go from cycle `next` on: up to the next
-// statistics row, one at a time while a trace wants every cycle or a script
-// may fail in any one (which the records tell with its cycle).
+// statistics row, one at a time while a trace wants every cycle, a script
+// may fail in any one (which the records tell with its cycle) or the run
+// ends in the cycle the last ape dies in.
 std::uint64_t cycles_in_one_go(const runner_options& options, const runner_state& state, std::uint64_t next) {
-    if (state.trace.stream || state.script_loaded) return 1;
+    if (state.trace.stream || state.script_loaded || options.stop_when_extinct) return 1;
     std::uint64_t run = options.cycles - next + 1;
     if (run > cycles_per_look) run = cycles_per_look;
     if (!options.stats_path.empty() || !options.plot_path.empty()) {
@@ -40,6 +41,10 @@ int runner_cycles(const runner_options& options, runner_state& state) {
     int status = exit_success;
     // A resumed run goes on from its checkpoint's cycle.
     for (std::uint64_t cycle = state.cycles_run + 1; cycle <= options.cycles;) {
+        if (options.stop_when_extinct && group.number_beings == 0) {
+            state.extinct = true;
+            break;
+        }
         if ((state.stopped_by = interrupt_signal()) != 0) break;
         // The runner's clock: one sixtieth of a second per cycle, as a
         // display at 60 frames a second would store it, so runs repeat

@@ -13,7 +13,7 @@
 #include "script/script_host.h"
 #include "shell/cli/interrupt.h"
 #include "shell/cli/report.h"
-#include "shell/cli/trace_digest.h"
+#include "shell/common/trace_digest.h"
 
 namespace {
 

@@ -17,8 +17,9 @@ void runner_summary(const runner_options& options, const runner_state& state) {
     const char* unit = state.frames_run ? "frames" : "cycles";
     std::fprintf(stderr,
                  "tarvolen-cli: seed %" PRIu32 ", %" PRIu64 " %s, day %" PRIu32 " minute %u, %" PRIu32
-                 " apes, %" PRIu64 " births, %" PRIu64 " deaths, %.2f s, %.0f %s/s, %" PRIu32 " %s\n",
+                 " apes, %" PRIu64 " births, %" PRIu64 " deaths, %.2f s, %.0f %s/s, %" PRIu32 " %s%s\n",
                  state.seed, steps, unit, land.date[0] + 36400u * land.date[1], static_cast<unsigned>(land.time),
                  group.number_beings, group.births - state.births_before, group.deaths - state.deaths_before,
-                 state.seconds, rate, unit, sim_threads(), sim_threads() == 1 ? "thread" : "threads");
+                 state.seconds, rate, unit, sim_threads(), sim_threads() == 1 ? "thread" : "threads",
+                 state.extinct ? "; ended: no apes remain" : "");
 }

@@ -7,13 +7,13 @@
 
 #include "core/error_list.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "files/sim_file.h"
 #include "interface/frame.h"
 #include "script/script_host.h"
 #include "shell/cli/report.h"
 #include "shell/cli/runner.h"
 #include "shell/common/file_commands.h"
+#include "sim/sim_init.h"
 
 namespace {
 

@@ -80,8 +80,7 @@ int runner_run(const runner_options& options) {
     if (state.ran) runner_summary(options, state);
     staged_abandon(state.trace);  // files not committed by a finished run are dropped
     staged_abandon(state.stats);
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
     arena_release();
     interrupt_unwatch();
     // One that came after the last look, before the handlers went.

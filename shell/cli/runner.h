@@ -62,6 +62,7 @@ struct runner_state {
     double seconds = 0;                // the cycles' or frames' time
     std::uint64_t script_failed_in = 0;  // the cycle (or frame) the script failed in, 0 for none
     int stopped_by = 0;                // the interrupt's signal, 0 for none
+    bool extinct = false;              // --stop-when-extinct ended the cycles
 };
 
 // Runs every step in order and stops at the first that fails before the

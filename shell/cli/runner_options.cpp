@@ -4,26 +4,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <limits>
 
 #include "core/worker_pool.h"
 #include "shell/cli/decimal_option.h"
 #include "shell/cli/file_option.h"
 #include "shell/cli/help_format.h"
-#include "shell/cli/report.h"
 #include "shell/cli/runner.h"
 
 namespace {
 
-// The exit statuses, the help's last lines: the status, then its meaning
-// from status_column on.
-constexpr std::size_t status_column = 17;
-struct status_note {
-    const char* status;
-    const char* meaning;
-};
-constexpr status_note status_notes[] = {
+// The exit statuses, the help's last lines.
+constexpr help_status exit_statuses[] = {
     {"0", "the run went to its end and wrote every output"},
     {"1", "an input was refused: a file that cannot be read or is refused, a script that does not compile"},
     {"2", "an output could not be written"},
@@ -36,16 +28,6 @@ constexpr status_note status_notes[] = {
                       "stood; a second signal ends the run at once with its own status, and outputs not yet "
                       "complete are not written"},
 };
-
-std::string status_footer() {
-    std::string text = "Exit status:";
-    for (const status_note& note : status_notes) {
-        std::string lead = std::string("  ") + note.status;
-        lead.resize(status_column, ' ');
-        text += "\n" + lead + help_wrap(note.meaning, help_width, status_column);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -88,22 +70,18 @@ void runner_options_add(CLI::App& app, runner_options& options) {
                     "day and the mean energy, against the day");
     app.add_flag("--quiet", options.quiet, "No summary line at the end of the run");
     CLI::Option* frames = frame_options_add(app, options.frames)->excludes(cycles)->excludes(trace);
+    app.add_flag("--stop-when-extinct", options.stop_when_extinct,
+                 "End the run after the cycle in which the last ape died (or at once when none is left), every "
+                 "output written as the world then stands")
+        ->excludes(frames);
     checkpoint_options_add(app, options.checkpoint, {seed, open, script, frames}, frames);
     app.set_version_flag("--version", std::string("tarvolen-cli ") + TARVOLEN_VERSION, "Print the version and end");
-    app.footer(status_footer());
+    app.footer(help_status_footer(exit_statuses));
 }
 
 int runner_options_parse(int argc, const char* const* argv, runner_options& options) {
     CLI::App app{"Runs a Tarvolen world without a display.", "tarvolen-cli"};
     runner_options_add(app, options);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version end here too, with status 0.
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        std::fprintf(stderr, "tarvolen-cli: %s\nRun 'tarvolen-cli --help' for the options.\n",
-                     printable(e.what()).c_str());
-        return exit_usage;
-    }
-    return options_parsed;
+    static_assert(options_parsed == help_parsed && exit_usage == help_usage_status);
+    return help_parse(app, argc, argv, "options");
 }

@@ -28,6 +28,7 @@ struct runner_options {
     std::uint64_t every = 60;           // cycles between two statistics rows
     std::string plot_path;              // a chart of the statistics as PNG
     bool quiet = false;                 // no summary line at the end
+    bool stop_when_extinct = false;     // end the cycles once no ape remains
     frame_run_options frames;           // interface frames, selection and pictures
     checkpoint_options checkpoint;      // --checkpoint, --checkpoint-every, --resume
 };

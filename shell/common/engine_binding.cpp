@@ -28,10 +28,7 @@ void brain_visible(bool shown) { interface_state_get().brain_shown = shown ? 1 :
 // The end of the program: the arena, then the loaded script.
 void shutdown() {
     arena_release();
-    if (loaded_script) {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
-    }
+    script_unload();
 }
 
 // The lines as the terrain view shows them: a full list's overflow line after its eighteen.
@@ -65,16 +62,12 @@ void clear_errors() { (void)error_add(nullptr); }
 
 bool script_loaded() { return loaded_script != nullptr; }
 
-void drop_script() {
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
-}
-
 const shell_engine binding{
-    interface_init,  interface_frame, control_drag,     control_key,    about_screen, brain_visible,
-    read_simulation, script_load,     write_simulation, engine_release, shutdown,     sim_threads_set,
-    statistics_start, statistics_take, error_count,    error_line,   clear_errors, script_loaded,
-    drop_script,
+    .init = interface_init, .frame = interface_frame, .drag = control_drag, .key = control_key, .about = about_screen,
+    .brain_visible = brain_visible, .read_simulation = read_simulation, .load_script = script_load,
+    .write_simulation = write_simulation, .release = engine_release, .shutdown = shutdown, .threads = sim_threads_set,
+    .statistics_start = statistics_start, .statistics_take = statistics_take, .error_count = error_count,
+    .error_line = error_line, .clear_errors = clear_errors, .script_loaded = script_loaded, .drop_script = script_unload,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the frame step and the translation of keys, pointer and window closing.
 #include "shell/common/shell_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -255,6 +256,15 @@ void shell_start(shell_state& state, const shell_engine& engine, const shell_pla
     shell_set_zoom(state, zoom);
     state.screen_base = engine.init(2, seed);
     world_made(state);
+}
+
+std::uint32_t shell_start_seed() noexcept {
+    using file_time_steps = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    constexpr std::uint64_t steps_1601_to_1970 = 116444736000000000ull;
+    const auto since_1970 =
+        std::chrono::duration_cast<file_time_steps>(std::chrono::system_clock::now().time_since_epoch());
+    const std::uint64_t ticks = static_cast<std::uint64_t>(since_1970.count()) + steps_1601_to_1970;
+    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
 }
 
 const char* shell_discard_question(discard_reason reason) noexcept {

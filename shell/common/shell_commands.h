@@ -25,6 +25,11 @@ inline constexpr const char* about_interface_line = "GTK 3 Interface";
 void shell_start(shell_state& state, const shell_engine& engine, const shell_platform& platform,
                  std::uint32_t seed) noexcept;
 
+// The seed of the first world when none is given: the wall clock as a
+// 64-bit count of 100-nanosecond steps since 1601 (the system time as
+// Windows keeps it), the exclusive-or of its two halves.
+[[nodiscard]] std::uint32_t shell_start_seed() noexcept;
+
 // Opens a simulation file given at start (the desktop's "open with"), as
 // "&Open..." does after its dialog: on success the world is rebuilt around it,
 // it becomes the save target and "&Save" is enabled. True on success.

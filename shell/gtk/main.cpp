@@ -10,6 +10,7 @@
 #include <string>
 
 #include "interface/frame.h"
+#include "interface/palette.h"
 #include "shell/common/command_line.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
@@ -20,8 +21,6 @@
 #include "shell/gtk/population_window.h"
 
 namespace {
-
-constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows the terrain buffer
 
 struct gtk_shell {
     shell_state state;
@@ -79,7 +78,7 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
         paint_buffer(cr, shell.terrain_surface, base, terrain_width);
     } else {
         if (!shell.map_surface) shell.map_surface = make_surface(map_width);
-        paint_buffer(cr, shell.map_surface, base + map_buffer_offset, map_width);
+        paint_buffer(cr, shell.map_surface, base + map_buffer_at, map_width);
     }
     return TRUE;
 }
@@ -373,9 +372,12 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>((g_get_monotonic_time() - shell.start_time) / 1000);
 }
 
-const shell_platform platform{nullptr,         open_dialog,     save_dialog, message,     confirm,
-                              menu_changed,    terrain_visible, quit,        clock_ms,    population_visible,
-                              ask_unsaved,     warning,         map_visible, zoom_changed};
+const shell_platform platform{
+    .context = nullptr, .open_dialog = open_dialog, .save_dialog = save_dialog, .message = message,
+    .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
+};
 
 // --- Menus and input --------------------------------------------------------
 
@@ -539,13 +541,6 @@ GtkWidget* make_window(const char* title, int x, int y, GtkAccelGroup* accel_gro
     return window;
 }
 
-// The start-up seed: the wall clock as a 64-bit count of 100-nanosecond
-// steps since 1601, the exclusive-or of its two halves.
-std::uint32_t start_seed() {
-    const std::uint64_t ticks = static_cast<std::uint64_t>(g_get_real_time()) * 10u + 116444736000000000ull;
-    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
-}
-
 // The window icon, built into the program, at every size it holds; the
 // window manager picks the one that fits.
 void set_window_icon() {
@@ -593,7 +588,7 @@ int main(int argc, char** argv) {
     realize_focus_before_keys();
     set_window_icon();
     shell.start_time = g_get_monotonic_time();
-    const std::uint32_t seed = start_seed();
+    const std::uint32_t seed = shell_start_seed();
 
     picture_colours(colour_order::xrgb, shell.colours);
 

@@ -1,12 +1,13 @@
-// The population window: the statistics rows of the world on show, drawn
-// with the runner's chart on a drawing area that fills the window.
+// The population window: the statistics rows of the world on show, laid out
+// as the runner's chart and drawn with cairo on a drawing area that fills
+// the window.
 #include "shell/gtk/population_window.h"
 
 #include <gtk/gtk.h>
 
 #include <vector>
 
-#include "shell/chart/stats_chart.h"
+#include "shell/chart/chart_cairo.h"
 #include "shell/common/engine_binding.h"
 
 namespace {
@@ -20,6 +21,7 @@ void (*close_request)() = nullptr;
 // The rows in order, oldest first, as the chart takes them; room for the
 // whole history is made once, so a redraw allocates nothing.
 std::vector<stats_row> rows;
+chart_layout layout;
 // The chart is drawn into a picture in the program's memory and that is
 // painted into the window in one piece: drawn straight onto the window, its
 // lines and text would be drawn by the X server, which then holds up the
@@ -50,7 +52,7 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     }
     cairo_surface_t* surface = picture_of_size(width, height);
     cairo_t* chart = cairo_create(surface);
-    chart_draw(chart, width, height, rows, "The apes of the island, day by day");
+    chart_draw(chart, layout, width, height, rows, chart_window_title);
     cairo_destroy(chart);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);

@@ -35,25 +35,23 @@ bool table_gather(const experiment& e, const sweep_folder& folder, collected& ou
             error = path + ": its columns differ from the other runs' (another version of the runner?)";
             return false;
         }
-        const int beings = table_column(header, "beings");
         run_rows rows{i, {}};
         std::string line;
-        while (std::getline(in, line)) {
-            rows.lines.push_back(line);
-            if (e.stop_when_extinct && beings >= 0 && csv_split(line).at(beings) == "0") break;
-        }
+        while (std::getline(in, line)) rows.lines.push_back(line);
         out.runs.push_back(std::move(rows));
     }
     return true;
 }
 
 std::string table_text(const experiment& e, const collected& c) {
-    std::string text = "run,seed,world,script,cycles,every," + c.header + "\n";
+    // The parameter columns are the whole of a run's command (with the
+    // experiment's stop on extinction), so a line repeats its run alone.
+    std::string text = "run,seed,world,script,cycles,every,stop_when_extinct," + c.header + "\n";
     for (const run_rows& rows : c.runs) {
         const experiment_run& r = e.runs[rows.index];
         const std::string lead = std::to_string(r.id) + "," + std::to_string(r.seed) + "," + csv_field(r.world) + "," +
                                  csv_field(r.script) + "," + std::to_string(r.cycles) + "," +
-                                 std::to_string(e.every) + ",";
+                                 std::to_string(e.every) + "," + (e.stop_when_extinct ? "1," : "0,");
         for (const std::string& line : rows.lines) text += lead + line + "\n";
     }
     return text;

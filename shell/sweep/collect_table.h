@@ -11,7 +11,7 @@
 #include "shell/sweep/run_folder.h"
 
 // One run's statistics as read back: the header's columns and the rows'
-// fields (cut after the first row without apes when the experiment says so).
+// fields.
 struct run_rows {
     std::size_t index = 0;  // into e.runs
     std::vector<std::string> lines;  // the rows as the runner wrote them

@@ -36,7 +36,7 @@ struct experiment {
     std::string name;           // letters, digits, '-', '_' and '.', not starting with '.'
     std::string folder;         // the experiment file's folder, absolute: the runs start there
     std::uint64_t every = 60;   // cycles between two statistics rows
-    bool stop_when_extinct = false;  // a run's rows end at its first row without apes
+    bool stop_when_extinct = false;  // a run ends after the cycle its last ape died in
     // How often each run keeps a checkpoint it can go on from after a stop
     // or a crash, as the runner's --checkpoint-every takes it (cycles, or a
     // wall time "30s", "10m", "1h"); empty: no checkpoints. It changes no

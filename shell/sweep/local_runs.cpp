@@ -19,6 +19,8 @@
 #include <map>
 #include <sstream>
 
+#include "shell/sweep/collect_table.h"
+#include "shell/sweep/csv_text.h"
 #include "shell/sweep/run_command.h"
 #include "shell/sweep/sweep_progress.h"
 
@@ -69,6 +71,17 @@ std::string last_line_of(const std::string& path) {
     while (std::getline(in, line))
         if (!line.empty()) last = line;
     return last;
+}
+
+// Whether a run's statistics end at a row without apes: its last line, the
+// beings column of the file's header, is 0.
+bool ends_without_apes(const std::string& path, const std::string& last) {
+    std::ifstream in(path, std::ios::binary);
+    std::string header;
+    if (!std::getline(in, header)) return false;
+    const int beings = table_column(header, "beings");
+    const std::vector<std::string> fields = csv_split(last);
+    return beings >= 0 && static_cast<std::size_t>(beings) < fields.size() && fields[beings] == "0";
 }
 
 // The runner's last message in its log, with the indented lines under it;
@@ -145,15 +158,17 @@ unsigned local_cores() {
     return n > 0 ? static_cast<unsigned>(n) : 1;
 }
 
-run_state run_state_after(const experiment_run& run, const std::string& folder, int wait_status, bool signalled) {
+run_state run_state_after(const experiment_run& run, const std::string& folder, int wait_status, bool signalled,
+                          bool stop_when_extinct) {
     run_state state;
-    const std::string last = last_line_of(folder + "/" + run_stats_file);
+    const std::string stats_path = folder + "/" + run_stats_file;
+    const std::string last = last_line_of(stats_path);
     if (!last.empty() && last[0] >= '0' && last[0] <= '9') state.cycles_done = std::strtoull(last.c_str(), nullptr, 10);
     const log_reason logged = reason_in_log(folder + "/" + run_log_file);
     const std::string& reason = logged.reason;
     if (WIFEXITED(wait_status)) {
         const int code = WEXITSTATUS(wait_status);
-        if (code == 0 && state.cycles_done == run.cycles) {
+        if (code == 0 && (state.cycles_done == run.cycles || (stop_when_extinct && ends_without_apes(stats_path, last)))) {
             state.status = run_status::done;
         } else if (code == 0) {
             state.status = run_status::failed;
@@ -259,7 +274,7 @@ local_run_result local_runs(const experiment& e, const sweep_folder& folder, con
             const bool resumed = found->second.resumed;
             const experiment_run& run = e.runs[i];
             const std::string run_folder = run_folder_of(folder, run.id);
-            run_state state = run_state_after(run, run_folder, wait_status, stops > 0);
+            run_state state = run_state_after(run, run_folder, wait_status, stops > 0, e.stop_when_extinct);
             const std::string checkpoint_path = run_folder + "/" + run_checkpoint_file;
             if (resumed && state.status == run_status::failed && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) {
                 // The checkpoint was refused (damaged, or of a runner that

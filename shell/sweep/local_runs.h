@@ -39,8 +39,9 @@ struct local_run_result {
 [[nodiscard]] unsigned local_cores();
 
 // The state of a run that ended with the given wait status: done when the
-// runner ended with 0 and its statistics reach the run's last cycle; failed
-// or stopped otherwise, with the reason from its log. `signalled` says that
-// this program stopped it.
+// runner ended with 0 and its statistics reach the run's last cycle, or
+// (with stop_when_extinct, which the runner was given) end at a row without
+// apes; failed or stopped otherwise, with the reason from its log.
+// `signalled` says that this program stopped it.
 [[nodiscard]] run_state run_state_after(const experiment_run& run, const std::string& run_folder, int wait_status,
-                                        bool signalled);
+                                        bool signalled, bool stop_when_extinct = false);

@@ -12,6 +12,7 @@ std::vector<std::string> run_arguments(const experiment& e, const experiment_run
         if (run.world != world_new) args.insert(args.end(), {"--open", run.world});
         if (run.script != script_none) args.insert(args.end(), {"--script", run.script});
     }
+    if (e.stop_when_extinct) args.push_back("--stop-when-extinct");
     if (checkpoint != run_checkpoint::none)
         args.insert(args.end(), {"--checkpoint", checkpoint_path, "--checkpoint-every", e.checkpoint_every});
     args.insert(args.end(), {"--cycles", std::to_string(run.cycles), "--every", std::to_string(e.every), "--stats",

@@ -2,7 +2,8 @@
 // thread, the run's variables, and its outputs in the run's own folder. The
 // variables alone decide the statistics, so the table's parameter columns
 // are the command: `tarvolen-cli --threads 1 --seed S [--open W] [--script X]
-// --cycles C --every E --stats FILE`, started in the experiment's folder.
+// --cycles C --every E --stats FILE` (and `--stop-when-extinct` when the
+// experiment says so), started in the experiment's folder.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The functions the page calls: start-up, frames, the two pictures in RGBA,
+// The functions the page calls: start-up, frames, the two 8-bit pictures,
 // the menu table and item states, commands with the page's dialog answers,
 // keys, pointer and buttons. Everything the desktop shell decides is decided
 // by the same shell logic here; the page only draws and forwards.
@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,31 +16,10 @@
 #include "script/script_host.h"
 #include "shell/common/file_commands.h"
 #include "shell/common/menu_table.h"
-#include "shell/common/picture_colours.h"
 #include "shell/common/shell_commands.h"
 #include "shell/web/web_shell.h"
 
 namespace {
-
-// The landscape palette as the screen shows it, as RGBA bytes in memory
-// order: the high byte of each 16-bit component, alpha opaque.
-std::uint32_t colours[256];
-
-// The two pictures in RGBA, 4 bytes a pixel, rows top to bottom.
-std::uint8_t terrain_rgba[terrain_width * terrain_width * 4];
-std::uint8_t map_rgba[map_width * map_width * 4];
-
-void make_colours() { picture_colours(colour_order::rgba, colours); }
-
-// The start-up seed as the desktop program takes it: the wall clock as a
-// 64-bit count of 100-nanosecond steps since 1601, its two halves combined.
-std::uint32_t clock_seed() {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    const std::uint64_t ticks = static_cast<std::uint64_t>(us) * 10u + 116444736000000000ull;
-    return static_cast<std::uint32_t>(ticks >> 32) ^ static_cast<std::uint32_t>(ticks);
-}
 
 // Where a file named by the page lives: a picked file in the picked folder,
 // a name typed for a save in the saved folder. A '/' cannot reach another
@@ -88,7 +66,6 @@ EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_c
     // Never the default: it counts the machine's cores, more than the
     // workers made at start-up, and a pool waiting for a missing worker hangs.
     sim_threads_set(static_cast<std::uint32_t>(std::clamp(threads, 1, web_thread_limit())));
-    make_colours();
     // The module's file system starts with a umask that leaves new files no
     // permissions at all; a saved file must be readable for its download.
     ::umask(022);
@@ -96,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(int has_seed, std::uint32_t seed, int frame_c
     ::mkdir(web_saved_folder, 0777);
     web.frame_clock = frame_clock != 0;
     web.engine = web_engine();
-    shell_start(web.state, web.engine, web_platform(), has_seed ? seed : clock_seed());
+    shell_start(web.state, web.engine, web_platform(), has_seed ? seed : shell_start_seed());
     return web.state.screen_base ? 1 : 0;
 }
 
@@ -127,16 +104,6 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t web_world_frames() { return web_shell_get().w
 // The 8-bit buffer of view 0 (terrain) or 1 (map), or none.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* web_buffer(int which) {
     return web_shell_get().state.screen_base ? screen_buffer(which) : nullptr;
-}
-
-// The view's picture through the palette, in RGBA (none without a world).
-EMSCRIPTEN_KEEPALIVE std::uint8_t* web_rgba(int which) {
-    const std::uint8_t* pixels = web_buffer(which);
-    if (!pixels || (which != 0 && which != 1)) return nullptr;
-    const std::uint32_t width = which == 0 ? terrain_width : map_width;
-    std::uint8_t* out = which == 0 ? terrain_rgba : map_rgba;
-    picture_convert(pixels, width, width, colours, out, 4u * width);
-    return out;
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t web_threads() { return sim_threads(); }

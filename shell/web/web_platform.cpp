@@ -1,7 +1,7 @@
 // The page's services behind the shell logic: the two file dialogs answer
 // with what the page chose before the command ran, messages, menu changes,
-// the terrain view shown or hidden and the end of the program go to the
-// page's JavaScript, and the clock is the page's or the frames'.
+// the terrain view and the population window shown or hidden and the end of
+// the program go to the page's JavaScript, and the clock is the page's or the frames'.
 #include <emscripten.h>
 
 #include "shell/common/engine_binding.h"
@@ -17,6 +17,7 @@ EM_JS(void, page_zoom_changed, (int zoom), { Module.page.zoomChanged(zoom); });
 EM_JS(void, page_menu_changed, (int id), { Module.page.menuChanged(id); });
 EM_JS(void, page_terrain_visible, (int shown), { Module.page.terrainVisible(shown !== 0); });
 EM_JS(void, page_quit, (), { Module.page.quit(); });
+EM_JS(void, page_population_visible, (int shown), { Module.page.populationVisible(shown !== 0); });
 
 namespace {
 
@@ -75,6 +76,7 @@ bool confirm(void*, const char*, const char*) { return true; }
 void menu_changed(void*, std::uint16_t id) { page_menu_changed(id); }
 void terrain_visible(void*, bool shown) { page_terrain_visible(shown ? 1 : 0); }
 void quit(void*) { page_quit(); }
+void population_visible(void*, bool shown) { page_population_visible(shown ? 1 : 0); }
 void map_visible(void*, bool shown) { page_map_visible(shown ? 1 : 0); }
 void zoom_changed(void*, std::uint32_t zoom) { page_zoom_changed(static_cast<int>(zoom)); }
 
@@ -90,9 +92,12 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(emscripten_get_now());  // milliseconds since the page started
 }
 
-const shell_platform platform{nullptr,      answer_dialog,   answer_save_dialog, message,     confirm,
-                              menu_changed, terrain_visible, quit,               clock_ms,    nullptr,
-                              ask_unsaved,  warning,         map_visible,        zoom_changed};
+const shell_platform platform{
+    .context = nullptr, .open_dialog = answer_dialog, .save_dialog = answer_save_dialog, .message = message,
+    .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
+};
 
 std::uint8_t* counted_init(std::uint8_t mode, std::uint32_t seed) {
     web_shell_get().world_frames = 0;

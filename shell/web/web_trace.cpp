@@ -11,15 +11,15 @@
 #include <string>
 
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
 #include "core/worker_pool.h"
 #include "files/sim_file.h"
 #include "interface/frame.h"
 #include "script/script_host.h"
-#include "shell/cli/trace_digest.h"
 #include "shell/common/file_access.h"
 #include "shell/common/file_commands.h"
+#include "shell/common/trace_digest.h"
+#include "sim/sim_cycle.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options))
         return fail("usage: tarvolen-trace --seed N [--open FILE] [--script FILE] --cycles N --trace FILE [--threads N]");
     const int status = run(options);
-    script_destroy(loaded_script);
-    loaded_script = nullptr;
+    script_unload();
     arena_release();
     return status;
 }

@@ -24,11 +24,11 @@
 #include "shell/common/settings_file.h"
 #include "shell/common/shell_commands.h"
 #include "shell/common/windows_text.h"
+#include "shell/win32/population_window.h"
 #include "shell/win32/resources.h"
 
 namespace {
 
-constexpr std::uint32_t map_buffer_offset = 0x40000;  // the map buffer follows the terrain buffer
 constexpr const wchar_t* class_name = L"Tarvolen";
 constexpr UINT_PTR frame_timer = 1;
 constexpr UINT display_interval_ms = 16;     // one display frame, near enough
@@ -93,14 +93,6 @@ std::uint32_t clock_ms(void*) {
     return static_cast<std::uint32_t>(elapsed * 1000 / shell.counter_rate.QuadPart);
 }
 
-// The start-up seed: the system time as a 64-bit file time, the exclusive-or
-// of its two halves.
-std::uint32_t start_seed() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return now.dwHighDateTime ^ now.dwLowDateTime;
-}
-
 // --- Painting ---------------------------------------------------------------
 
 void fill_bitmap_info(palette_bitmap_info& info, int width, const std::uint16_t* palette) {
@@ -128,7 +120,7 @@ void transfer_buffer(HWND window, HDC dc) {
     if (!terrain && !shell.state.map_shown) return;
     const palette_bitmap_info& info = terrain ? shell.terrain_info : shell.map_info;
     const int width = terrain ? static_cast<int>(terrain_width) : static_cast<int>(map_width);
-    const std::uint8_t* pixels = terrain ? base : base + map_buffer_offset;
+    const std::uint8_t* pixels = terrain ? base : base + map_buffer_at;
     const auto* bitmap = reinterpret_cast<const BITMAPINFO*>(&info);
     const int zoom = static_cast<int>(shell.state.zoom);
     if (zoom == 1) {
@@ -382,6 +374,12 @@ std::string client_place(HWND window) {
     return text;
 }
 
+void population_visible(void*, bool shown) {
+    population_window_show(shown);
+    if (shown) report("population shown %s", client_place(population_window_handle()).c_str());
+    else report("population hidden");
+}
+
 // The map window's client: the picture at the zoom, or none while it is
 // hidden (the window keeps its caption and menu bar).
 void size_map_window() {
@@ -419,9 +417,12 @@ void zoom_changed(void*, std::uint32_t zoom) {
            client_place(shell.terrain_window).c_str());
 }
 
-const shell_platform platform{nullptr,      open_dialog,     save_dialog, message,     confirm,
-                              menu_changed, terrain_visible, quit,        clock_ms,    nullptr,
-                              ask_unsaved,  warning,         map_visible, zoom_changed};
+const shell_platform platform{
+    .context = nullptr, .open_dialog = open_dialog, .save_dialog = save_dialog, .message = message,
+    .confirm = confirm, .menu_changed = menu_changed, .terrain_visible = terrain_visible, .quit = quit,
+    .clock_ms = clock_ms, .population_visible = population_visible, .ask_unsaved = ask_unsaved, .warning = warning,
+    .map_visible = map_visible, .zoom_changed = zoom_changed,
+};
 
 // --- Messages -----------------------------------------------------------------
 
@@ -602,7 +603,7 @@ int main() {
     shell.instance = GetModuleHandleW(nullptr);
     QueryPerformanceFrequency(&shell.counter_rate);
     QueryPerformanceCounter(&shell.start_count);
-    const std::uint32_t seed = start_seed();
+    const std::uint32_t seed = shell_start_seed();
     std::uint16_t palette[768];
     landscape_palette(palette);
 
@@ -623,6 +624,7 @@ int main() {
     shell.terrain_window = make_window(L"Tarvolen: Terrain", 10 + static_cast<int>(map_width) + 20, 331,
                                        static_cast<int>(terrain_width), nullptr);
     if (!shell.map_window || !shell.terrain_window) return 1;
+    population_window_init(shell.instance, window_class.hIcon, [] { shell_close_population(shell.state); });
     fill_bitmap_info(shell.map_info, static_cast<int>(map_width), palette);
     fill_bitmap_info(shell.terrain_info, static_cast<int>(terrain_width), palette);
 
@@ -683,6 +685,7 @@ int main() {
     const LONGLONG ms = (counter_now() - started) * 1000 / shell.counter_rate.QuadPart;
     shell_finish(shell.state);
     KillTimer(shell.map_window, frame_timer);
+    if (HWND population = population_window_handle()) DestroyWindow(population);
     DestroyWindow(shell.terrain_window);
     DestroyWindow(shell.map_window);
     report("done frames %llu ms %lld", static_cast<unsigned long long>(shell.frames), static_cast<long long>(ms));

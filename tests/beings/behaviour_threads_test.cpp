@@ -9,10 +9,11 @@
 
 #include "beings/behaviour.h"
 #include "beings/birth.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "core/worker_pool.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
+#include "slot_bytes.h"
 #include "world_fixture.h"
 
 namespace {
@@ -30,14 +31,7 @@ constexpr int checked_cycles = 300;
 // Every slot's stored block, brain reference and state, then number_beings.
 std::vector<std::uint8_t> beings_bytes(const sim_group& g) {
     std::vector<std::uint8_t> out;
-    for (std::uint32_t i = 0; i < g.max_beings; ++i) {
-        std::array<std::uint8_t, being_block_bytes> stored{};
-        being_block_write(g.beings[i], stored);
-        out.insert(out.end(), stored.begin(), stored.end());
-        out.push_back(static_cast<std::uint8_t>(g.beings[i].brain & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(g.beings[i].brain >> 8));
-        out.push_back(g.beings[i].state);
-    }
+    append_slot_bytes(out, g);
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(g.number_beings >> (8 * k)));
     return out;
 }

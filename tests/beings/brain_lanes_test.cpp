@@ -58,24 +58,14 @@ TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
         {1, 1},        {2, 2},
     };
     // The kernel in use and the one built for any processor (the same one
-    // where this processor has no faster build).
-    // Each is tried whole and in parts: the first step in one call, the
-    // second split after the wobble row, the third at the ring's seams and
-    // next to its ends.
+    // where this processor has no faster build), three steps each.
     using step_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t) noexcept;
-    using rows_function = void (*)(std::uint8_t*, std::uint32_t, const brain_lane_triples&, std::uint32_t,
-                                   std::uint32_t, std::uint32_t) noexcept;
-    struct kernel_pair {
-        step_function whole;
-        rows_function rows;
-    };
-    const kernel_pair kernels[] = {{brain_lanes_step, brain_lanes_step_rows},
-                                   {brain_lanes_step_portable, brain_lanes_step_rows_portable}};
-    const std::vector<std::uint32_t> splits[] = {{}, {15856}, {1, 1024, 1500, 31744, 32767}};
+    const step_function kernels[] = {brain_lanes_step, brain_lanes_step_portable};
+    constexpr int steps = 3;
     std::mt19937 rng(12345);
-    for (const kernel_pair kernel : kernels) {
+    for (const step_function kernel : kernels) {
         for (const auto& tc : cases) {
-            SCOPED_TRACE(testing::Message() << (kernel.whole == brain_lanes_step ? "in use" : "portable")
+            SCOPED_TRACE(testing::Message() << (kernel == brain_lanes_step ? "in use" : "portable")
                                             << ", width " << tc.width << " mask " << std::hex << tc.mask);
             const auto triples = test_triples(rng);
             // Separate brains, and the same brains interleaved into a group of
@@ -88,17 +78,8 @@ TEST(BrainLanes, EveryLaneMatchesTheSequentialRule) {
                 for (std::uint32_t i = 0; i < brain_bytes; ++i) group[brain_lanes_offset(tc.width, l, i)] = plain[l][i];
                 brain_lanes_set_triple(lt, l, triples[l].data());
             }
-            for (const auto& split : splits) {
-                if (split.empty()) {
-                    kernel.whole(group.data(), tc.width, lt, tc.mask);
-                } else {
-                    std::uint32_t first = 0;
-                    for (const std::uint32_t last : split) {
-                        kernel.rows(group.data(), tc.width, lt, tc.mask, first, last);
-                        first = last;
-                    }
-                    kernel.rows(group.data(), tc.width, lt, tc.mask, first, 32768);
-                }
+            for (int step = 0; step < steps; ++step) {
+                kernel(group.data(), tc.width, lt, tc.mask);
                 for (std::uint32_t l = 0; l < tc.width; ++l)
                     if ((tc.mask >> l) & 1u) reference_step(plain[l].data(), triples[l].data());
             }

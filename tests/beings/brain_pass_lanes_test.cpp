@@ -13,8 +13,8 @@
 #include "beings/energy.h"
 #include "core/random.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "core/worker_pool.h"
+#include "sim/sim_init.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "beings/birth.h"
 #include "core/memory.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(FullWorld, CyclesWithoutAllocation) {
         g.clock_ticks = static_cast<std::uint32_t>(k * 61);
         sim_cycle(g);
     }
-    sim_cycles(g, 60);  // and in a run, each cycle's behaviour beside the last one's brains
+    sim_cycles(g, 60);  // and in a run of cycles, as the runner takes them
     counting = false;
     engine_alloc_set(nullptr);
 

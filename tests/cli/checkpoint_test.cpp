@@ -52,6 +52,11 @@ TEST_F(Runner, ResumedRunsGiveTheOutputsOfOneRun) {
         {"a full world", "--seed 1 --open " + examples + "crowd.tvl", 400, {120}, {4, 1, 6}, 0},
         {"before an extinction", "--seed 0", 1300, {1000}, {1, 4, 2}, 0},
         {"after an extinction", "--seed 0", 1300, {1200}, {3, 1, 1}, 0},
+        // The last ape of seed 0 dies in cycle 1096.
+        {"stopping at the extinction, cut before it", "--seed 0 --stop-when-extinct", 1300, {1000}, {1, 4, 2}, 0,
+         " --stop-when-extinct"},
+        {"stopping at the extinction, cut in its cycle", "--seed 0 --stop-when-extinct", 1300, {1096}, {2, 1, 3}, 0,
+         " --stop-when-extinct"},
         {"a script running", "--seed 11 --script " + examples + "grass.tvs", 600, {300}, {1, 4, 1}, 0},
         {"a script failing after the cut", "--seed 11 --script " + fails, 700, {380}, {2, 1, 4}, 4},
         {"a script failed before the cut", "--seed 11 --script " + fails, 700, {500}, {1, 3, 2}, 4},

@@ -127,6 +127,40 @@ TEST_F(Runner, EngineMessagesAppearOnceWithTheirCycle) {
     EXPECT_EQ(rows[3], "4,0,504,0,0,0,0,0,0,0,0,0,,,,,,0");
 }
 
+TEST_F(Runner, StopWhenExtinctEndsTheRunAfterTheLastApeDied) {
+    // The last ape of seed 0 dies in cycle 1096.
+    const std::string outputs = " --cycles 1300 --every 50 --stats s.csv --trace t.txt --save w.tvl";
+    const run_result on = run("--seed 0 --stop-when-extinct" + outputs, "on");
+    ASSERT_EQ(on.status, 0) << on.errors;
+    EXPECT_NE(on.errors.find(", 1096 cycles, day 0 minute 1096, 0 apes, 0 births, 37 deaths, "), std::string::npos)
+        << on.errors;
+    EXPECT_NE(on.errors.find("; ended: no apes remain\n"), std::string::npos) << on.errors;
+    const auto rows = lines_of(contents(dir / "on/s.csv"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back(), "1096,0,1096,0,0,0,0,37,0,0,0,0,,,,,,0");
+    const auto trace = lines_of(contents(dir / "on/t.txt"));
+    ASSERT_EQ(trace.size(), 1096u);
+    EXPECT_EQ(trace[1094].substr(0, 8), "1095 37 ");
+
+    // Up to the extinction the run is the one without the option, which goes on to its end.
+    const run_result off = run("--seed 0" + outputs, "off");
+    ASSERT_EQ(off.status, 0) << off.errors;
+    EXPECT_EQ(off.errors.find("no apes remain"), std::string::npos) << off.errors;
+    const std::string off_trace = contents(dir / "off/t.txt");
+    EXPECT_EQ(off_trace.substr(0, contents(dir / "on/t.txt").size()), contents(dir / "on/t.txt"));
+    EXPECT_EQ(lines_of(off_trace).size(), 1300u);
+
+    // A world whose apes live on runs to its end, the same bytes as without the option.
+    ASSERT_EQ(run("--seed 7 --stop-when-extinct --quiet --cycles 300 --trace t.txt --stats s.csv", "live").status, 0);
+    ASSERT_EQ(run("--seed 7 --quiet --cycles 300 --trace t.txt --stats s.csv", "plain").status, 0);
+    EXPECT_TRUE(tree("live") == tree("plain"));
+
+    // Interface frames have no extinction to stop at.
+    const run_result frames = run("--seed 0 --frames 3 --stop-when-extinct");
+    EXPECT_EQ(frames.status, 64);
+    EXPECT_NE(frames.errors.find("--frames excludes --stop-when-extinct"), std::string::npos) << frames.errors;
+}
+
 TEST_F(Runner, SummaryLineUnlessQuiet) {
     const run_result r = run("--seed 2 --cycles 30 --threads 3");
     ASSERT_EQ(r.status, 0);

@@ -8,7 +8,7 @@
 
 #include "core/sim_group.h"
 #include "shell/cli/staged_file.h"
-#include "shell/cli/trace_digest.h"
+#include "shell/common/trace_digest.h"
 
 namespace fs = std::filesystem;
 

@@ -164,98 +164,42 @@ TEST(WorkerPool, EveryWorkerARangeNeedsIsCalled) {
     sim_threads_set(0);
 }
 
-// Homed ranges: whatever the homes (the groups of brains placed anywhere,
-// places sharing a job or naming none), every job runs once, also when
-// homed and plain ranges alternate back to back and late workers meet the
-// other kind. And a job that is no thread's home may wait for all jobs of
-// lower index, homes included, and the range still ends: however few the
-// threads and however late the workers, no thread takes it while one of
-// those is untaken.
-struct waiting_range {
-    std::atomic<std::uint32_t> started[pool_homed_max];
-    std::atomic<std::uint32_t> stuck{0};  // jobs that gave up waiting
-    std::uint32_t homes = 0;              // jobs 0..homes - 1 are homes and never wait
+// A desktop program runs its frames on one thread while the world stands
+// still and on every core while it advances: going down to one thread and
+// back up makes no thread again, the same threads run the range after as
+// before. Each job of a range of as many jobs as threads waits until all
+// have started, so each runs on a thread of its own; a thread made anew
+// starts with its thread-local count at 0.
+thread_local std::uint32_t jobs_on_this_thread = 0;
+
+struct thread_census {
+    meeting m;
+    std::atomic<std::uint32_t> on_new_threads{0};
 };
 
-void wait_for_lower_job(void* context, std::uint32_t i) noexcept {
-    auto& w = *static_cast<waiting_range*>(context);
-    if (i >= w.homes) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (std::uint32_t k = 0; k < i; ++k)
-            while (w.started[k].load(std::memory_order_acquire) == 0) {
-                if (std::chrono::steady_clock::now() > until) {
-                    w.stuck.fetch_add(1, std::memory_order_relaxed);
-                    break;
-                }
-                std::this_thread::yield();
-            }
-    }
-    w.started[i].fetch_add(1, std::memory_order_acq_rel);
+void census_job(void* context, std::uint32_t i) noexcept {
+    auto& c = *static_cast<thread_census*>(context);
+    if (jobs_on_this_thread++ == 0) c.on_new_threads.fetch_add(1, std::memory_order_relaxed);
+    meet_job(&c.m, i);
 }
 
-TEST(WorkerPool, HomedRangesRunEachJobOnceAndNeverWaitOnAnUntakenJob) {
-    for (std::uint32_t threads : {2u, 5u, 15u}) {
+TEST(WorkerPool, FewerThreadsAndBackMakesNoThreadAgain) {
+    constexpr std::uint32_t threads = 6;
+    sim_threads_set(threads);
+    thread_census first;
+    first.m.count = threads;
+    pool_run(threads, census_job, &first);
+    ASSERT_EQ(first.m.met.load(), threads);
+    for (const std::uint32_t pause : {1u, 3u}) {
+        sim_threads_set(pause);
+        EXPECT_EQ(sim_threads(), pause);
         sim_threads_set(threads);
-        for (int round = 0; round < 40; ++round) {
-            if (round % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const std::uint32_t count = round % 4 == 3 ? pool_homed_max : 4u + static_cast<std::uint32_t>(round % 13);
-            // The homes on the highest places, in reverse; a few places name
-            // a job twice, or none.
-            std::uint8_t home[pool_homed_max];
-            waiting_range w;
-            w.homes = count / 2;
-            for (std::uint32_t t = 0; t < count; ++t) home[t] = 0xFF;
-            for (std::uint32_t j = 0; j < w.homes; ++j) home[count - 1 - j] = static_cast<std::uint8_t>(j);
-            if (round % 3 == 1) home[0] = home[count - 1];
-            for (auto& n : w.started) n.store(0, std::memory_order_relaxed);
-            pool_run_homed(count, wait_for_lower_job, &w, home);
-            ASSERT_EQ(w.stuck.load(), 0u) << threads << " threads, " << count << " jobs, round " << round;
-            for (std::uint32_t i = 0; i < count; ++i)
-                ASSERT_EQ(w.started[i].load(), 1u) << threads << " threads, job " << i << " of " << count;
-
-            range_tally t;
-            t.count = 2u + static_cast<std::uint32_t>(round % 15);
-            for (auto& n : t.runs) n.store(0, std::memory_order_relaxed);
-            pool_run(t.count, tally_job, &t);
-            for (std::uint32_t i = 0; i < t.count; ++i) ASSERT_EQ(t.runs[i].load(), 1u) << "plain range after round " << round;
-            ASSERT_EQ(t.out_of_range.load(), 0u);
-        }
-    }
-    sim_threads_set(0);
-}
-
-// A homed range with a cap on its threads: every job once, on no more
-// threads than the cap (the caller among them), the jobs beyond the homes
-// taken by the threads that ran those.
-struct capped_range {
-    std::atomic<std::uint32_t> runs[pool_homed_max];
-    std::atomic<std::thread::id> ran_on[pool_homed_max];
-};
-
-void capped_job(void* context, std::uint32_t i) noexcept {
-    auto& c = *static_cast<capped_range*>(context);
-    c.ran_on[i].store(std::this_thread::get_id(), std::memory_order_relaxed);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for every called worker to join
-    c.runs[i].fetch_add(1, std::memory_order_relaxed);
-}
-
-TEST(WorkerPool, AHomedRangeKeepsToItsCapOnThreads) {
-    sim_threads_set(12);
-    for (std::uint32_t cap : {1u, 3u, 10u}) {
-        for (int round = 0; round < 5; ++round) {
-            capped_range c;
-            for (auto& n : c.runs) n.store(0, std::memory_order_relaxed);
-            std::uint8_t home[14];
-            for (std::uint32_t t = 0; t < 14; ++t) home[t] = static_cast<std::uint8_t>(t < 10 ? t : 0xFF);
-            pool_run_homed(14, capped_job, &c, home, cap);
-            std::vector<std::thread::id> threads;
-            for (std::uint32_t i = 0; i < 14; ++i) {
-                ASSERT_EQ(c.runs[i].load(), 1u) << "cap " << cap << ", job " << i;
-                const std::thread::id id = c.ran_on[i].load();
-                if (std::find(threads.begin(), threads.end(), id) == threads.end()) threads.push_back(id);
-            }
-            EXPECT_LE(threads.size(), cap) << "cap " << cap << ", round " << round;
-        }
+        EXPECT_EQ(sim_threads(), threads);
+        thread_census again;
+        again.m.count = threads;
+        pool_run(threads, census_job, &again);
+        ASSERT_EQ(again.m.met.load(), threads);
+        EXPECT_EQ(again.on_new_threads.load(), 0u) << "after " << pause << " threads";
     }
     sim_threads_set(0);
 }

@@ -9,11 +9,11 @@
 
 #include "beings/behaviour.h"
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "files/sim_file.h"
 #include "script/script_host.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 

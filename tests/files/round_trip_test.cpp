@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "beings/brain.h"
-#include "core/sim_cycle.h"
-#include "core/sim_init.h"
 #include "files/sim_file.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 #include "world_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/error_list.h"
-#include "core/sim_cycle.h"
-#include "core/sim_init.h"
 #include "files/world_state.h"
 #include "script/compiler.h"
 #include "script/script_host.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ protected:
         g = &sim_group_get();
     }
     void TearDown() override {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
         arena_release();
     }
 
@@ -66,8 +65,7 @@ protected:
 
         ASSERT_NE(sim_init(1, 99, arena_land_offset, arena_scratch_offset), nullptr);
         run_cycles(*g, 1, 30);
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
         error_add("Another world's line");
         ASSERT_EQ(world_state_read(*g, at_k), world_state_refusal::none);
         EXPECT_TRUE(image_of(*g) == at_k) << "the image read is the world written";

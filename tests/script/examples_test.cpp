@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "script/compiler.h"
 #include "script/script_host.h"
 #include "script_fixture.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ protected:
             << script_test::first_error();
     }
     void TearDown() override {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
     }
 };
 

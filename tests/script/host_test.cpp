@@ -58,8 +58,7 @@ struct ScriptHost : ::testing::Test {
     }
 
     void TearDown() override {
-        script_destroy(loaded_script);
-        loaded_script = nullptr;
+        script_unload();
     }
 
     static std::int32_t load(const std::string& source) {
@@ -301,7 +300,7 @@ TEST_F(ScriptHost, CallbacksRefuseWithoutALine) {
 // awake at minute 600) and drops it at the first failed run.
 TEST_F(ScriptHost, BehaviourPassRunsAndDropsTheScript) {
     ASSERT_EQ(load("function(being){speed=33;speak=current_being+100;}"), 0);
-    behaviour_pass(group);
+    behaviour_pass(group, script_behaviour());
     ASSERT_NE(loaded_script, nullptr);
     for (std::uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(group.beings[i].speed, 33);
@@ -309,7 +308,7 @@ TEST_F(ScriptHost, BehaviourPassRunsAndDropsTheScript) {
     }
     ASSERT_EQ(load("function(being){if(current_being==1){brain_value=999;}speak=7;}"), 0);
     error_add(nullptr);
-    behaviour_pass(group);
+    behaviour_pass(group, script_behaviour());
     EXPECT_EQ(loaded_script, nullptr);
     EXPECT_EQ(group.beings[0].speaking, 7);
     EXPECT_NE(group.beings[1].speaking, 7);

@@ -87,26 +87,30 @@ inline std::int32_t handle(const char* what, std::uint8_t* bytes, std::uint32_t 
 }
 
 inline const shell_engine engine{
-    [](std::uint8_t mode, std::uint32_t seed) -> std::uint8_t* {
+    .init = [](std::uint8_t mode, std::uint32_t seed) -> std::uint8_t* {
         record("init", mode, seed);
         return arena_fails ? nullptr : &arena_byte;
     },
-    [](std::uint8_t weather, std::uint8_t paused, std::uint32_t time) { record("frame", weather, paused, time); },
-    [](std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl) { record("drag", window, x, y, ctrl); },
-    [](std::int32_t window, std::int32_t code) { record("key", window, code); },
-    [](const char* platform_line, const char* interface_line) {
+    .frame = [](std::uint8_t weather, std::uint8_t paused, std::uint32_t time) {
+        record("frame", weather, paused, time);
+    },
+    .drag = [](std::int32_t window, std::int32_t x, std::int32_t y, std::uint8_t ctrl) {
+        record("drag", window, x, y, ctrl);
+    },
+    .key = [](std::int32_t window, std::int32_t code) { record("key", window, code); },
+    .about = [](const char* platform_line, const char* interface_line) {
         in_recorder guard;
         record("about");
         current->messages.push_back(std::string(platform_line) + "|" + interface_line);
     },
-    [](bool shown) { record("brain", shown); },
-    [](std::uint8_t* bytes, std::uint32_t length) { return handle("read", bytes, length); },
-    [](std::uint8_t* bytes, std::uint32_t length) {
+    .brain_visible = [](bool shown) { record("brain", shown); },
+    .read_simulation = [](std::uint8_t* bytes, std::uint32_t length) { return handle("read", bytes, length); },
+    .load_script = [](std::uint8_t* bytes, std::uint32_t length) {
         const std::int32_t result = handle("script", bytes, length);
         current->script_loaded = result == 0;
         return result;
     },
-    [](std::uint32_t& length) -> std::uint8_t* {
+    .write_simulation = [](std::uint32_t& length) -> std::uint8_t* {
         record("write");
         if (current->writer_fails) return nullptr;
         length = static_cast<std::uint32_t>(current->written.size());
@@ -114,25 +118,25 @@ inline const shell_engine engine{
         std::memcpy(block, current->written.data(), length);
         return block;
     },
-    [](void* block) {
+    .release = [](void* block) {
         ++current->released;
         std::free(block);
     },
-    [] { ++current->shutdowns; },
-    [](std::uint32_t count) { record("threads", count); },
-    [] { record("statistics start"); },
-    [](std::uint64_t cycle) { record("statistics", static_cast<std::int64_t>(cycle)); },
-    [] { return static_cast<std::int32_t>(current->error_lines.size()); },
-    [](std::int32_t k) -> const char* {
+    .shutdown = [] { ++current->shutdowns; },
+    .threads = [](std::uint32_t count) { record("threads", count); },
+    .statistics_start = [] { record("statistics start"); },
+    .statistics_take = [](std::uint64_t cycle) { record("statistics", static_cast<std::int64_t>(cycle)); },
+    .error_count = [] { return static_cast<std::int32_t>(current->error_lines.size()); },
+    .error_line = [](std::int32_t k) -> const char* {
         if (k < 0 || k >= static_cast<std::int32_t>(current->error_lines.size())) return nullptr;
         return current->error_lines[static_cast<std::size_t>(k)].c_str();
     },
-    [] {
+    .clear_errors = [] {
         record("clear errors");
         current->error_lines.clear();
     },
-    [] { return current->script_loaded; },
-    [] {
+    .script_loaded = [] { return current->script_loaded; },
+    .drop_script = [] {
         record("drop script");
         current->script_loaded = false;
     },
@@ -152,21 +156,21 @@ inline int next_dialog(std::string& path) {
 }
 
 inline const shell_platform platform{
-    nullptr,
-    [](void*, std::string& path) {
+    .context = nullptr,
+    .open_dialog = [](void*, std::string& path) {
         record("open dialog");
         return next_dialog(path);
     },
-    [](void*, std::string& path) {
+    .save_dialog = [](void*, std::string& path) {
         record("save dialog");
         return next_dialog(path);
     },
-    [](void*, const char* text, const char* detail) {
+    .message = [](void*, const char* text, const char* detail) {
         in_recorder guard;
         current->messages.emplace_back(text);
         current->details.emplace_back(detail);
     },
-    [](void*, const char* question, const char* detail) {
+    .confirm = [](void*, const char* question, const char* detail) {
         in_recorder guard;
         record("confirm");
         current->questions.push_back(std::string(question) + "|" + detail);
@@ -175,18 +179,18 @@ inline const shell_platform platform{
         current->answers.erase(current->answers.begin());
         return answer;
     },
-    [](void*, std::uint16_t id) {
+    .menu_changed = [](void*, std::uint16_t id) {
         in_recorder guard;
         current->menu_changes.push_back(id);
     },
-    [](void*, bool shown) {
+    .terrain_visible = [](void*, bool shown) {
         record("terrain", shown);
         current->terrain_visible = shown;
     },
-    [](void*) { ++current->quits; },
-    [](void*) { return current->clock; },
-    [](void*, bool shown) { record("population", shown); },
-    [](void*, const char* question, const char* detail) {
+    .quit = [](void*) { ++current->quits; },
+    .clock_ms = [](void*) { return current->clock; },
+    .population_visible = [](void*, bool shown) { record("population", shown); },
+    .ask_unsaved = [](void*, const char* question, const char* detail) {
         in_recorder guard;
         record("ask unsaved");
         current->unsaved_questions.push_back(std::string(question) + "|" + detail);
@@ -195,15 +199,15 @@ inline const shell_platform platform{
         current->unsaved_answers.erase(current->unsaved_answers.begin());
         return answer;
     },
-    [](void*, const char* text, const char* detail) {
+    .warning = [](void*, const char* text, const char* detail) {
         in_recorder guard;
         current->warnings.push_back(std::string(text) + "|" + detail);
     },
-    [](void*, bool shown) {
+    .map_visible = [](void*, bool shown) {
         record("map", shown);
         current->map_visible = shown;
     },
-    [](void*, std::uint32_t zoom) {
+    .zoom_changed = [](void*, std::uint32_t zoom) {
         in_recorder guard;
         current->zooms.push_back(zoom);
     },

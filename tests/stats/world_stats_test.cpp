@@ -12,10 +12,10 @@
 #include "beings/birth.h"
 #include "beings/energy.h"
 #include "beings/world_fixture.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "files/sim_file.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 #include "stats/stats_history.h"
 #include "stats/world_stats.h"
 

@@ -79,6 +79,7 @@ TEST(SweepParts, ARunsStateFollowsHowItsRunnerEnded) {
         run_status status;
         const char* reason;
         std::uint64_t cycles_done;
+        bool stop_when_extinct = false;  // the runner was given --stop-when-extinct
     };
     const char* full = "cycle,day\n0,0\n100,0\n200,0\n";
     const exit_case cases[] = {
@@ -92,10 +93,16 @@ TEST(SweepParts, ARunsStateFollowsHowItsRunnerEnded) {
          4 << 8, run_status::failed, "x.tvs: the script failed in cycle 3", 200},
         {"", "", 2 << 8, run_status::failed, "the runner ended with status 2", 0},
         {"cycle,day\n0,0\n", "", SIGKILL, run_status::stopped, "ended by signal 9 (Killed)", 0},
+        // A run that ended at its extinction is done only when it was to stop there.
+        {"cycle,day,minute,beings\n0,0,0,3\n96,0,96,0\n", "", 0 << 8, run_status::done, "", 96, true},
+        {"cycle,day,minute,beings\n0,0,0,3\n96,0,96,0\n", "", 0 << 8, run_status::failed,
+         "the statistics end at cycle 96 of 200", 96},
+        {"cycle,day,minute,beings\n0,0,0,3\n96,0,96,2\n", "", 0 << 8, run_status::failed,
+         "the statistics end at cycle 96 of 200", 96, true},
     };
     for (const exit_case& c : cases) {
         write(c.stats, c.log);
-        const run_state s = run_state_after(run, folder.string(), c.wait_status, false);
+        const run_state s = run_state_after(run, folder.string(), c.wait_status, false, c.stop_when_extinct);
         EXPECT_EQ(s.status, c.status) << c.reason;
         EXPECT_EQ(s.reason, c.reason);
         EXPECT_EQ(s.cycles_done, c.cycles_done) << c.reason;

@@ -69,7 +69,7 @@ TEST_F(SweepRuns, TheTableIsTheSameOnAnyJobsAndAsTheRunsOneByOne) {
             std::string line;
             std::getline(rows, line);  // the header
             while (std::getline(rows, line))
-                by_hand += std::to_string(id) + "," + seed + ",new," + script + ",300,100," + line + "\n";
+                by_hand += std::to_string(id) + "," + seed + ",new," + script + ",300,100,0," + line + "\n";
         }
     }
     EXPECT_EQ(table, by_hand);
@@ -238,22 +238,46 @@ TEST_F(SweepRuns, ABadExperimentFileIsRefusedBeforeAnyRun) {
     EXPECT_FALSE(fs::exists(dir / "ok"));
 }
 
-TEST_F(SweepRuns, StopWhenExtinctEndsARunsRowsAtItsFirstRowWithoutApes) {
+TEST_F(SweepRuns, StopWhenExtinctEndsARunAfterTheCycleItsLastApeDiedIn) {
     // The world of seed 0 dies out in cycle 1096; seed 1's lives on.
     const std::string vars = "[variables]\nseed = [0, 1]\ncycles = 1500\n";
-    put(dir / "cut.toml", "name = \"cut\"\nevery = 100\nstop_when_extinct = true\n" + vars);
+    put(dir / "cut.toml", "name = \"cut\"\nevery = 100\nstop_when_extinct = true\ncheckpoint_every = 500\n" + vars);
     put(dir / "whole.toml", "name = \"whole\"\nevery = 100\n" + vars);
     for (const char* name : {"cut", "whole"}) {
         ASSERT_EQ(sweep_with_runner({"run", std::string(name) + ".toml"}).status, 0);
         ASSERT_EQ(sweep({"collect", std::string(name) + ".toml"}).status, 0);
     }
+    EXPECT_NE(contents(dir / "cut/manifest.csv").find("\n1,0,new,none,1500,100,done,1096,"), std::string::npos)
+        << contents(dir / "cut/manifest.csv");
     const std::string cut = contents(dir / "cut/table.csv"), whole = contents(dir / "whole/table.csv");
     const std::string cut_rows = rows_of(cut, 1);
-    EXPECT_EQ(std::count(cut_rows.begin(), cut_rows.end(), '\n'), 12);  // cycles 0 to 1100
-    EXPECT_NE(cut_rows.find("\n1,0,new,none,1500,100,1100,0,1100,0,"), std::string::npos) << cut_rows;
-    EXPECT_EQ(rows_of(whole, 1).rfind(cut_rows, 0), 0u);
+    EXPECT_EQ(std::count(cut_rows.begin(), cut_rows.end(), '\n'), 12);  // cycles 0 to 1000, and 1096
+    // The cut runs' lines say stop_when_extinct 1, the whole runs' 0.
+    const auto as_whole = [](std::string rows) {
+        const std::string from = "new,none,1500,100,1,", to = "new,none,1500,100,0,";
+        for (std::size_t at = rows.find(from); at != std::string::npos; at = rows.find(from, at + to.size()))
+            rows.replace(at, from.size(), to);
+        return rows;
+    };
+    const std::string last = "1,0,new,none,1500,100,1,1096,0,1096,0,";
+    const std::string final_row = cut_rows.substr(cut_rows.rfind('\n', cut_rows.size() - 2) + 1);
+    EXPECT_EQ(final_row.rfind(last, 0), 0u) << cut_rows;
+    // Up to cycle 1000 the rows are those of the run that goes on.
+    const std::string before = cut_rows.substr(0, cut_rows.find(last));
+    EXPECT_EQ(rows_of(whole, 1).rfind(as_whole(before), 0), 0u);
+    // The runner alone, given the same option, makes the same rows.
+    ASSERT_EQ(finish(start({TARVOLEN_CLI, "--threads", "1", "--quiet", "--seed", "0", "--cycles", "1500", "--every",
+                            "100", "--stats", "alone.csv", "--stop-when-extinct"}))
+                  .status,
+              0);
+    std::string alone;
+    std::istringstream lines(contents(dir / "alone.csv"));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) alone += "1,0,new,none,1500,100,1," + line + "\n";
+    EXPECT_EQ(cut_rows, alone);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 1 + 16 * 2);
-    EXPECT_EQ(rows_of(cut, 2), rows_of(whole, 2));
+    EXPECT_EQ(as_whole(rows_of(cut, 2)), rows_of(whole, 2));
 }
 
 TEST_F(SweepRuns, PlotDrawsTheChartAcrossTheRuns) {
@@ -339,4 +363,49 @@ TEST_F(SweepCheckpoints, AStoppedRunGoesOnFromItsCheckpointToTheSameOutputs) {
             EXPECT_EQ(contents(dir / "cut/runs" / std::to_string(id) / file),
                       contents(dir / "whole/runs" / std::to_string(id) / file))
                 << id << " " << file;
+}
+
+TEST_F(SweepRuns, AWrongOptionOrValueEndsWithTheUsageStatusAndRunsNothing) {
+    put(dir / "ok.toml", "name = \"ok\"\n[variables]\nseed = [1]\ncycles = 60\n");
+    struct usage_case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const usage_case cases[] = {
+        {{}, "A subcommand is required"},
+        {{"walk", "ok.toml"}, "A subcommand is required"},
+        {{"run"}, "EXPERIMENT is required"},
+        {{"run", "ok.toml", "--jobs", "0"}, "--jobs: Value 0 not in range 1 to 4096"},
+        {{"run", "ok.toml", "--jobs", "many"}, "--jobs: Value many not in range 1 to 4096"},
+        {{"run", "ok.toml", "--fast"}, "The following argument was not expected: --fast"},
+        {{"task", "ok.toml", "--runs-per-task", "2"}, "--task is required"},
+        {{"plot", "ok.toml", "--by", "colour"}, "--by: colour not in {seed,world,script,cycles}"},
+    };
+    for (const usage_case& c : cases) {
+        const run_result r = sweep(c.args);
+        EXPECT_EQ(r.status, 64) << r.errors;
+        EXPECT_EQ(r.errors.rfind("tarvolen-sweep: ", 0), 0u) << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("\nRun 'tarvolen-sweep --help' for the commands.\n"), std::string::npos) << r.errors;
+        EXPECT_TRUE(r.output.empty()) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "ok"));
+}
+
+TEST_F(SweepRuns, EachCommandsHelpFitsATerminalAndListsTheExitStatuses) {
+    for (const char* command : {"", "run", "slurm", "task", "status", "collect", "plot"}) {
+        std::vector<std::string> args;
+        if (*command) args.push_back(command);
+        args.push_back("--help");
+        const run_result r = sweep(args);
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.output.find("  -h,--help           Print this help and end\n"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("\n  64             a wrong option or value: nothing was run\n"), std::string::npos)
+            << r.output;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << command << ": " << line;
+    }
+    const run_result version = sweep({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("tarvolen-sweep ", 0), 0u) << version.output;
 }

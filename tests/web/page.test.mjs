@@ -354,6 +354,81 @@ test('served without the isolation headers, the page runs on one thread', async 
   await page.waitForFunction(() => window.tarvolen.frames > 10);
 });
 
+// The population window: the runner's chart laid out in the module and
+// drawn on the page's canvas (its population curve in the curve's colour,
+// the frames, marks and labels in ink), drawn again only when new rows
+// came, and closed by its close box, which unchecks the item.
+test('Control > Population shows the chart of the world, drawn again only as it moves on', async (t) => {
+  const page = await openPage(t, '?seed=1&clock=frames&frames=0&threads=1');
+  assert.deepEqual(await itemState(page, 40026), { checked: 'false', disabled: 'false' });
+  await holdAt(page, 600);
+  await chooseMenu(page, 'Control', 'Population');
+  assert.equal((await itemState(page, 40026)).checked, 'true');
+  await page.locator('#population-window').waitFor({ state: 'visible' });
+  assert.match(await page.locator('#population-window .title').innerText(), /^Tarvolen: Population/);
+  await page.waitForFunction(() => window.tarvolenPopulation.state.draws > 0);
+  const near = (rgba, [r, g, b]) => {
+    let n = 0;
+    for (let i = 0; i < rgba.length; i += 4)
+      if (Math.abs(rgba[i] - r) + Math.abs(rgba[i + 1] - g) + Math.abs(rgba[i + 2] - b) < 30) ++n;
+    return n;
+  };
+  const chart = () => pageBytes(page, `() => new Uint8Array(document.getElementById('population').getContext('2d')
+    .getImageData(0, 0, 720, 480).data.buffer)`);
+  const first = await chart();
+  assert.ok(near(first, [31, 89, 191]) > 300, 'no population curve');
+  assert.ok(near(first, [38, 38, 38]) > 1000, 'no frames, marks or labels');
+  // The upper panel's frame on the layout's pixels: its left edge and its top.
+  const at = (x, y) => Array.from(first.subarray(4 * (720 * y + x), 4 * (720 * y + x) + 3));
+  assert.deepEqual(at(84, 150), [38, 38, 38]);
+  assert.deepEqual(at(400, 60), [38, 38, 38]);
+  await page.locator('#population-window').screenshot({ path: join(shots, 'population.png') });
+
+  // Held, the world takes no rows: nothing is drawn again.
+  const draws = await page.evaluate(() => window.tarvolenPopulation.state.draws);
+  await page.waitForTimeout(1200);
+  assert.equal(await page.evaluate(() => window.tarvolenPopulation.state.draws), draws);
+  await holdAt(page, 1200);
+  await page.waitForFunction((n) => window.tarvolenPopulation.state.draws > n, draws);
+  assert.notEqual(firstDifference(await chart(), first), -1, 'the chart did not move on');
+
+  await page.locator('#population-close').click();
+  await page.locator('#population-window').waitFor({ state: 'hidden' });
+  assert.equal((await itemState(page, 40026)).checked, 'false');
+  await chooseMenu(page, 'Control', 'Population');
+  await page.locator('#population-window').waitFor({ state: 'visible' });
+  await chooseMenu(page, 'Control', 'Population');
+  await page.locator('#population-window').waitFor({ state: 'hidden' });
+});
+
+// Paused, the page runs frames at the desktop programs' still pace (ten a
+// second, not one a display frame), and puts on its canvases only the box of
+// pixels that changed: the brain view turning, none of the island around it.
+test('paused, the page runs ten frames a second and puts only what changed', async (t) => {
+  const page = await openPage(t, '?seed=1&threads=1');
+  await page.evaluate(() => {
+    window.puts = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...box) {
+      window.puts.push({ canvas: this.canvas.id, area: box.length ? box[2] * box[3] : image.width * image.height });
+      return put.call(this, image, x, y, ...box);
+    };
+  });
+  await chooseMenu(page, 'Control', 'Pause');
+  await page.waitForTimeout(500);
+  const before = await page.evaluate(() => { window.puts = []; return window.tarvolen.totalFrames; });
+  await page.waitForTimeout(3000);
+  const { frames, puts } = await page.evaluate(() => ({ frames: window.tarvolen.totalFrames, puts: window.puts }));
+  const still = frames - before;
+  assert.ok(still >= 5 && still <= 45, `${still} frames in 3 s while paused`);
+  const terrain = puts.filter((p) => p.canvas === 'terrain');
+  assert.ok(terrain.length > 0, 'the brain view did not turn');
+  for (const p of terrain) assert.ok(p.area < 512 * 512 / 4, `a paused frame put ${p.area} terrain pixels`);
+  // Running again, whole pictures change.
+  await chooseMenu(page, 'Control', 'Pause');
+  await page.waitForFunction(() => window.puts.some((p) => p.canvas === 'terrain' && p.area > 512 * 256));
+});
+
 // The label of a menu item as the page shows it, by its command id.
 const itemText = (page, id) => page.locator(`.menu li[data-id="${id}"]`).textContent();
 const cycles = (page) => page.evaluate(() => window.tarvolen.module._web_cycles());

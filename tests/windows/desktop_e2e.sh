@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end test of tarvolen.exe under Wine on a virtual X server: both
 # windows with their titles and client sizes, every menu item through the
-# keyboard (check marks, labels and greyed items), Save As with the suffix and
-# the replace questions, the saved world opened again and its map compared
-# with the Linux runner's picture of that file (palette and row order), a
+# keyboard (check marks, labels and greyed items), the population window's
+# chart, Save As with the suffix and the replace questions, the saved world
+# opened again and its map compared with the Linux runner's picture of that
+# file (palette and row order), a
 # script, a junk file's message, Pause stopping the clock, About, closing the
 # terrain window, and Exit with status 0. The program reports each event it
 # handles on stdout; screenshots of the steps are left in OUT_DIR.
@@ -143,6 +144,56 @@ expect "Show Terrain shows it again" 'item 40023 "Hide Terrain"'
 await_window 'Tarvolen: Terrain' && pass "the terrain window back" || fail "the terrain window back"
 xdotool mousemove --window "$map_window" 130 10 click 1
 sleep 0.3
+
+# Control > Population opens "Tarvolen: Population": the chart laid out as
+# the runner's, drawn with GDI (its population curve in the curve's own
+# colour, the axes' marks and labels in ink), moving on while the world runs.
+# Its close box hides it and unchecks the item; the item opens and closes it.
+set_mark; key alt+c u
+expect "Population checks" 'item 40026 "Pop&ulation" checked'
+expect "the population window shown" 'population shown [0-9-]+,[0-9-]+ 720x480$'
+await_window 'Tarvolen: Population' && pass "a window titled Tarvolen: Population" ||
+  fail "a window titled Tarvolen: Population"
+read -r _ _ _ chart_at chart_size < <(lines | grep 'population shown' | tail -1)
+chart_crop="${chart_size}+${chart_at%,*}+${chart_at#*,}"
+chart_shot() {  # name: the population window's client area alone
+  shot "$1-screen"
+  "$convert" "$out/$1-screen.png" -crop "$chart_crop" +repage "$out/$1.png"
+  rm -f "$out/$1-screen.png"
+}
+colour_pixels() {  # picture, colour
+  "$convert" "$out/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+sleep 0.6
+chart_shot population-a
+curve=$(colour_pixels population-a '#1F59BF') ink=$(colour_pixels population-a '#262626')
+[ "${curve:-0}" -gt 100 ] && pass "the chart's population curve ($curve pixels)" ||
+  fail "the chart's population curve ($curve pixels)"
+[ "${ink:-0}" -gt 500 ] && pass "the chart's frames, marks and labels ($ink pixels)" ||
+  fail "the chart's frames, marks and labels ($ink pixels)"
+moved=0
+for _ in $(seq 10); do
+  sleep 0.5
+  chart_shot population-b
+  [ "$("$compare" -metric AE "$out/population-a.png" "$out/population-b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] &&
+    { moved=1; break; }
+done
+[ "$moved" = 1 ] && pass "the chart moves on" || fail "the chart moves on"
+population_window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tarvolen: Population$')
+xdotool mousemove --window "$population_window" 200 10 click 1
+sleep 0.3
+set_mark; key alt+F4
+expect "closing the population window hides it" 'population hidden$'
+expect "and unchecks its item" 'item 40026 "Pop&ulation" unchecked'
+sleep 0.3
+[ "$(windows_titled 'Tarvolen: Population')" = 0 ] && pass "the population window is gone" ||
+  fail "the population window is gone"
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+set_mark; key alt+c u; expect "Population opens it again" 'population shown'
+xdotool mousemove --window "$map_window" 130 10 click 1
+sleep 0.3
+set_mark; key alt+c u; expect "and closes it" 'population hidden$'
 
 # The pointer and the keys reach the control input with the window's own
 # coordinates and codes: Ctrl adds 2048 to an arrow and sends nothing itself.

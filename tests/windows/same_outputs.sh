@@ -3,7 +3,7 @@
 # under Wine on a table of runs (seeds, a script, a world file, frames, one
 # thread and several) and requires the same exit status, standard output and
 # output files byte for byte: trace, .tvl, XML, raw dumps, PNG pictures and
-# the statistics CSV.
+# the statistics CSV; and the chart of the statistics, drawn on both.
 #
 # usage: same_outputs.sh LINUX_CLI WINE_RUN WINDOWS_CLI SOURCE_DIR OUT_DIR
 set -uo pipefail
@@ -56,5 +56,37 @@ for run in "${runs[@]}"; do
     echo "FAIL $name: $problem"; head -n 20 "$out/$name/diff"; failed=$((failed + 1))
   fi
 done
+
+# The chart: both runners lay it out alike and draw it with their own 2-D
+# drawing (cairo, GDI), whose letters and smoothing differ, so the pictures
+# are compared by what they show: the same size, the panels' frames on the
+# same pixels, and the population curve in its colour (near enough, for
+# cairo's smoothed edges) on both.
+name=chart
+mkdir -p "$out/$name/linux" "$out/$name/windows"
+options="--open $source/examples/crowd.tvl --cycles 3000 --threads 4 --stats stats.csv --plot chart.png"
+(cd "$out/$name/linux" && "$linux" $options >stdout 2>stderr; echo $? >status)
+(cd "$out/$name/windows" && "$wine_run" "$windows" $options >stdout 2>stderr; echo $? >status)
+pixel() { convert "$1" -format "%[pixel:p{$2}]" info: 2>/dev/null; }
+colour_pixels() {
+  convert "$1" -fuzz 8% -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
+}
+problem=
+for side in linux windows; do
+  picture=$out/$name/$side/chart.png
+  [ "$(cat "$out/$name/$side/status")" = 0 ] || { problem="the $side run failed"; continue; }
+  [ "$(identify -format '%w %h %[channels]' "$picture" 2>/dev/null)" = "960 640 srgb" ] ||
+    problem="$side: not a 960 x 640 RGB picture"
+  # The upper panel's frame: its left edge, its top edge, the lower panel's bottom edge.
+  for at in 84,200 500,60 500,587; do
+    [ "$(pixel "$picture" "$at")" = "srgb(38,38,38)" ] || problem="$side: no frame at $at ($(pixel "$picture" "$at"))"
+  done
+  curve=$(colour_pixels "$picture" '#1F59BF')
+  [ "${curve:-0}" -gt 400 ] || problem="$side: no population curve ($curve pixels)"
+done
+cmp -s "$out/$name/linux/stats.csv" "$out/$name/windows/stats.csv" || problem="the statistics differ"
+diff -q "$out/$name/linux/stdout" "$out/$name/windows/stdout" >/dev/null || problem="standard output differs"
+if [ -z "$problem" ]; then passed=$((passed + 1)); else echo "FAIL $name: $problem"; failed=$((failed + 1)); fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

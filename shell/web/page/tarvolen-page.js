@@ -374,17 +374,26 @@
 
   // --- Frames and painting ----------------------------------------------------
 
-  const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false }));
+  // The canvases are low-latency ones: the browser may show a put at once
+  // rather than pass every picture through its compositor, which for a
+  // still world's ten small puts a second is most of their cost (paused,
+  // headless Chromium took 4.0-4.1 % of a core against 5.3 %).
+  const contexts = views.map((v) => v.canvas.getContext('2d', { alpha: false, desynchronized: true }));
   const images = views.map((v) => new ImageData(v.width, v.width));
   let terrainShown = true;
 
+  // Only the box of pixels that changed since the view was last painted is
+  // put on its canvas (a still world changes little), none when none did.
   function paint() {
     views.forEach((view, i) => {
       if (i === 0 && !terrainShown) return;
-      const at = M._web_rgba(i);
-      if (!at) return;
-      images[i].data.set(M.HEAPU8.subarray(at, at + 4 * view.width * view.width));
-      contexts[i].putImageData(images[i], 0, 0);
+      const rows = M._web_view_take(i);
+      if (!rows) return;
+      const first = M._web_view_first(i);
+      const from = 4 * view.width * first, to = from + 4 * view.width * rows;
+      const at = M._web_view_rgba(i);
+      images[i].data.set(M.HEAPU8.subarray(at + from, at + to), from);
+      contexts[i].putImageData(images[i], 0, 0, M._web_view_left(i), first, M._web_view_columns(i), rows);
     });
     ++shown.paints;
   }
@@ -411,7 +420,7 @@
   // While the world advances, frames run in slices of a few milliseconds,
   // one after another as tasks of the page, so the browser paints and takes
   // input between them; each display frame paints the latest picture once.
-  // While it stands still, each display frame runs one frame (marks pulse).
+  // While it stands still, a few frames a second run (marks pulse).
   const slice = 8;               // milliseconds of frames in one task
   let painted = 0;               // totalFrames at the last paint
   const channel = new MessageChannel();
@@ -436,13 +445,30 @@
   channel.port1.onmessage = work;
 
   let second = { at: 0, frames: 0, paints: 0, cycles: 0 };
+  let stillInterval = 0, lastStill = -Infinity;
+
+  // The next tick: at the next display frame while the world advances;
+  // while it stands still, when its next still frame is due (the page sleeps
+  // in between: a display frame asked for and left unused still costs the
+  // browser most of a frame's work).
+  function nextTick(pace) {
+    const due = lastStill + stillInterval - performance.now();  // not due after a tick: held, or just stilled
+    if (pace === 1) setTimeout(() => tick(performance.now()), due > 0 ? due : stillInterval);
+    else requestAnimationFrame(tick);
+  }
 
   function tick(now) {
-    requestAnimationFrame(tick);
-    if (ended) return;
+    if (ended) {
+      requestAnimationFrame(tick);
+      return;
+    }
     M._web_dialog(pageDialogOpen() ? 1 : 0);
     const pace = M._web_pace();
-    if (pace === 1 && !held()) frame();
+    // A still world runs frames at the desktop programs' still pace.
+    if (pace === 1 && !held() && now - lastStill >= stillInterval - 1) {
+      lastStill = now;
+      frame();
+    }
     else if (pace === 2 && !held()) schedule();
     else if (pace === 3) for (let n = M._web_frames_due(); n > 0 && !held(); --n) frame();
     if (shown.totalFrames !== painted) {
@@ -464,6 +490,7 @@
         `${shown.beingCycles.toLocaleString('en')} being-cycles/s · ` +
         `${shown.threads} thread${shown.threads === 1 ? '' : 's'}`;
     }
+    nextTick(pace);
   }
 
   // --- Input ------------------------------------------------------------------
@@ -569,6 +596,7 @@
     message,
     menuChanged: (id) => { if (menuItems.size) menuChanged(id); },
     terrainVisible: (visible) => { terrainShown = visible; $('terrain-window').hidden = !visible; },
+    populationVisible: (visible) => window.tarvolenPopulation.show(visible),
     mapVisible: (visible) => { $('map').hidden = !visible; },
     zoomChanged: (z) => setZoom(z),
     quit,
@@ -592,6 +620,7 @@
   loading.then(() => createTarvolen({ page })).then((module) => {
     M = module;
     shown.module = M;
+    window.tarvolenPopulation.attach(M);
     buildMenus();
     const seed = Number(params.get('seed')) >>> 0;
     const threads = Math.min(wanted, M._web_thread_limit());
@@ -600,6 +629,7 @@
       return;
     }
     shown.threads = M._web_threads();
+    stillInterval = M._web_still_interval();
     M._web_set_zoom(startZoom);
     for (const id of menuItems.keys()) menuChanged(id);
     $('speed').textContent = 'Running';

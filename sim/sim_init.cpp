@@ -1,6 +1,6 @@
 // Setting up a world in the arena: the first start (make the arena), a new
 // world in the existing arena, and the rebuild around a loaded file's records.
-#include "core/sim_init.h"
+#include "sim/sim_init.h"
 
 #include <span>
 
@@ -10,6 +10,7 @@
 #include "core/worker_pool.h"
 #include "land/land.h"
 #include "land/weather.h"
+#include "sim/cycle_overlap.h"
 
 std::uint8_t* sim_init(std::uint8_t mode, std::uint32_t seed, std::uint32_t land_offset,
                        std::uint32_t scratch_offset) noexcept {
@@ -20,7 +21,10 @@ std::uint8_t* sim_init(std::uint8_t mode, std::uint32_t seed, std::uint32_t land
     group.rate_start = seed;  // so the first rate period closes at once
 
     if (mode == 2 && !arena_make(land_offset)) return nullptr;
-    if (mode == 2) pool_prepare();  // the cycle's worker threads, made once
+    if (mode == 2) {
+        pool_prepare();  // the cycle's worker threads, made once
+        run_cycle_prepare();
+    }
     std::uint8_t* arena = sim_arena();
     if (!arena) return nullptr;  // a new world or a rebuild needs the arena of a first start
 

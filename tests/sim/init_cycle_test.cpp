@@ -11,10 +11,10 @@
 #include "beings/energy.h"
 #include "core/error_list.h"
 #include "core/memory.h"
-#include "core/sim_cycle.h"
 #include "core/sim_group.h"
-#include "core/sim_init.h"
 #include "land/weather.h"
+#include "sim/sim_cycle.h"
+#include "sim/sim_init.h"
 
 namespace {
 

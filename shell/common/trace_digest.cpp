@@ -1,5 +1,5 @@
 // The trace's digest of the living beings, and its line.
-#include "shell/cli/trace_digest.h"
+#include "shell/common/trace_digest.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -31,7 +31,9 @@ std::size_t line_of(const toml::node& node) { return node.source().begin.line; }
 
 void check_keys(const toml::table& table, std::initializer_list<const char*> known, const std::string& where) {
     for (const auto& [key, value] : table) {
-        const bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return key.str() == k; });
+        // A lambda may not capture a structured binding before clang 16: a plain reference to it.
+        const toml::key& name = key;
+        const bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return name.str() == k; });
         if (ok) continue;
         std::string list;
         for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;

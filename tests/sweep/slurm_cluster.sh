@@ -17,7 +17,7 @@ cluster_base=""
 cluster_need() {
     if [ "$(id -u)" -ne 0 ]; then echo "skipped: the private Slurm needs root"; exit 77; fi
     for p in munged mungekey slurmctld slurmd sbatch squeue sinfo scontrol; do
-        command -v "$p" >/dev/null || { echo "skipped: $p missing (tools/deps installs Slurm and munge)"; exit 77; }
+        command -v "$p" >/dev/null || { echo "skipped: $p missing (tools/deps slurm installs Slurm and munge)"; exit 77; }
     done
 }
 
@@ -50,7 +50,7 @@ cluster_stop() {
 }
 
 cluster_start() {
-    local nodes=$1 cpus=$2 host
+    local nodes=$1 cpus=$2 host addr
     cluster_base=$(mktemp -d /tmp/tarvolen-slurm.XXXXXX)
     trap cluster_stop EXIT
     trap 'exit 130' INT TERM
@@ -65,11 +65,16 @@ cluster_start() {
     for _ in $(seq 100); do [ -S "$b/munge/munge.socket" ] && break; sleep 0.05; done
 
     host=$(hostname)
+    # The daemons listen on the address of this machine's name, a loopback
+    # one (127.0.0.1, or 127.0.1.1 as Debian's installer writes it in
+    # /etc/hosts): each is reached there.
+    addr=$(getent ahostsv4 "$host" | awk 'NR == 1 { print $1 }')
+    [ -n "$addr" ] || addr=127.0.0.1
     cluster_free_ports ctld_port
     export SLURM_CONF=$b/etc/slurm.conf
     cat >"$SLURM_CONF" <<CONF
 ClusterName=tarvolentest
-SlurmctldHost=localhost(127.0.0.1)
+SlurmctldHost=localhost($addr)
 SlurmctldPort=$ctld_port
 CommunicationParameters=NoInAddrAny,NoCtldInAddrAny
 AuthType=auth/munge
@@ -102,7 +107,7 @@ CONF
     local i
     for ((i = 1; i <= nodes; i++)); do
         cluster_free_ports "node_port"
-        echo "NodeName=n$i NodeHostname=$host NodeAddr=127.0.0.1 Port=$node_port CPUs=$cpus RealMemory=4000 State=UNKNOWN" >>"$SLURM_CONF"
+        echo "NodeName=n$i NodeHostname=$host NodeAddr=$addr Port=$node_port CPUs=$cpus RealMemory=4000 State=UNKNOWN" >>"$SLURM_CONF"
     done
     echo "PartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP" >>"$SLURM_CONF"
 
@@ -113,7 +118,8 @@ CONF
     done
     local idle
     for _ in $(seq 300); do
-        idle=$(sinfo -h -N -t idle -o '%N' 2>/dev/null | sort -u | wc -l)
+        # sinfo fails until the controller answers: none idle yet.
+        idle=$(sinfo -h -N -t idle -o '%N' 2>/dev/null | sort -u | wc -l) || idle=0
         [ "$idle" -ge "$nodes" ] && return 0
         sleep 0.1
     done

@@ -5,6 +5,8 @@
 #
 # usage: checkpoint_cross.sh LINUX_CLI WINE_RUN WINDOWS_CLI SOURCE_DIR OUT_DIR
 set -uo pipefail
+# The checkpoint's name beyond ASCII is spelt with \u escapes: UTF-8 whatever the caller's locale.
+export LC_ALL=C.UTF-8
 linux=$(realpath "$1") wine_run=$(realpath "$2") windows=$(realpath "$3") source=$(realpath "$4") out=$5
 rm -rf "$out" && mkdir -p "$out"
 outputs="--trace t.txt --stats s.csv --every 50 --save w.tvl --xml w.xml --dump-raw raw"

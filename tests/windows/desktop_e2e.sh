@@ -12,6 +12,9 @@
 # usage: desktop_e2e.sh WINE_RUN PROGRAM LINUX_CLI SOURCE_DIR OUT_DIR
 # Exit status 0 passed, 77 skipped (no X server), other failed.
 set -uo pipefail
+# Paths beyond ASCII are typed into the dialogs and read back: UTF-8 whatever
+# the caller's locale (a test started with none would have ASCII only).
+export LC_ALL=C.UTF-8
 wine_run=$(realpath "$1") program=$(realpath "$2") linux_cli=$(realpath "$3") source=$(realpath "$4") out=$5
 . "$source/tools/xvfb.sh"
 skip=77

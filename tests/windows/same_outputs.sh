@@ -7,6 +7,8 @@
 #
 # usage: same_outputs.sh LINUX_CLI WINE_RUN WINDOWS_CLI SOURCE_DIR OUT_DIR
 set -uo pipefail
+# The names beyond ASCII below are spelt with \u escapes: UTF-8 whatever the caller's locale.
+export LC_ALL=C.UTF-8
 linux=$(realpath "$1") wine_run=$(realpath "$2") windows=$(realpath "$3") source=$(realpath "$4") out=$5
 rm -rf "$out" && mkdir -p "$out"
 world=$source/tests/data/files/two_beings.tvl

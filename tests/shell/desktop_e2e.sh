@@ -578,15 +578,19 @@ sleep 0.5
 shot "$terrain" 11-error-lines
 say "ok: broken script reported in 'Tarvolen File Error'"
 
-# --- Edit > Clear takes the error lines away and brings the brain view back --
-# (The lines' first letters fall on the weather picture: counted right of it.)
+# --- Edit > Clear takes the error lines away ---------------------------------
+# (The lines' first letters fall on the weather picture: counted right of it.
+# The brain view is hidden while the lines are counted: its turning cube may
+# reach into their place once they are gone.)
 lines_region=200x30+40+74
 [ "$(ink_pixels 11-error-lines "$lines_region")" -gt 20 ] || fail "no error lines to clear"
+menu c Down Down Down Down Return  # Hide Brain
 menu e l
 sleep 0.5
 shot "$terrain" 11-cleared
 n=$(ink_pixels 11-cleared "$lines_region")
 [ "$n" = 0 ] || fail "Edit > Clear left $n ink pixels where the error lines were"
+menu c Down Down Down Down Return  # Show Brain
 say "ok: Edit > Clear took the error lines away"
 
 # --- "&Close" names the script that drives the beings and drops it -----------

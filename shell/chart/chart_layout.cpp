@@ -73,16 +73,10 @@ void chart_lay_out(chart_layout& layout, double width, double height, const std:
 
     // At the chart's own size the upper panel is 320 high and the lower 132;
     // at other sizes they share what is left in that proportion.
-    const double left = 84, right = 24, gap = 76, top = 60, bottom = 52;
-    const double plot_width = width - left - right;
-    const double panels = height - top - gap - bottom;
-    const double upper_height = std::round(panels * 320 / 452);
-    const panel upper{left, top, plot_width, upper_height, days, scale_above(most, 8)};
-    const panel lower{left, upper.top + upper.height + gap, plot_width, panels - upper_height, days,
-                      scale_above(energy_most, 4)};
+    const auto [upper, lower] = panels_for(width, height, 320, days, scale_above(most, 8), scale_above(energy_most, 4));
 
     b.fill(white, {0, 0, width, height});
-    b.text(ink, title, left, 14, 0, 0, title_size);
+    b.text(ink, title, upper.left, 14, 0, 0, title_size);
     lay_out_axes(b, upper, "day", "beings; beings per day");
     lay_out_axes(b, lower, "day", "energy");
     // Each panel's curves stay inside its frame.

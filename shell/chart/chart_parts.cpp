@@ -21,6 +21,16 @@ chart_scale scale_above(double most, int marks) {
     return scale;
 }
 
+two_panels panels_for(double width, double height, double upper_share, const chart_scale& days,
+                      const chart_scale& upper_y, const chart_scale& lower_y) {
+    const double left = 84, right = 24, gap = 76, top = 60, bottom = 52;
+    const double plot_width = width - left - right;
+    const double panels = height - top - gap - bottom;
+    const double upper_height = std::round(panels * upper_share / 452);
+    const panel upper{left, top, plot_width, upper_height, days, upper_y};
+    return {upper, {left, upper.top + upper.height + gap, plot_width, panels - upper_height, days, lower_y}};
+}
+
 void builder::start(double width, double height) {
     layout.width = width;
     layout.height = height;

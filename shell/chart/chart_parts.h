@@ -41,6 +41,15 @@ struct panel {
     double py(double v) const { return top + height - (v - y.low) / (y.high - y.low) * height; }
 };
 
+// The two panels of a chart of width x height, one above the other over the
+// same days: the upper takes upper_share of 452 of the height the margins
+// leave, the lower the rest.
+struct two_panels {
+    panel upper, lower;
+};
+[[nodiscard]] two_panels panels_for(double width, double height, double upper_share, const chart_scale& days,
+                                    const chart_scale& upper_y, const chart_scale& lower_y);
+
 // Appends items to a layout, each in the clip last set (-1: none).
 struct builder {
     chart_layout& layout;

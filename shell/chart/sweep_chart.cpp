@@ -51,16 +51,10 @@ void sweep_chart_lay_out(chart_layout& layout, const std::vector<sweep_curve>& c
         if (!c.day.empty()) last_day = std::max(last_day, c.day.back());
     }
     const chart_scale days = chart_scale_for(0, last_day, 10);
-    const double left = 84, right = 24, gap = 76, top = 60, bottom = 52;
-    const double plot_width = width - left - right;
-    const double panels = height - top - gap - bottom;
-    const double upper_height = std::round(panels * 300 / 452);
-    const panel upper{left, top, plot_width, upper_height, days, scale_above(most, 8)};
-    const panel lower{left, upper.top + upper.height + gap, plot_width, panels - upper_height, days,
-                      scale_above(rate_most, 4)};
+    const auto [upper, lower] = panels_for(width, height, 300, days, scale_above(most, 8), scale_above(rate_most, 4));
 
     b.fill(white, {0, 0, width, height});
-    b.text(ink, title, left, 14, 0, 0, title_size);
+    b.text(ink, title, upper.left, 14, 0, 0, title_size);
     lay_out_axes(b, upper, "days since the start", "population");
     lay_out_axes(b, lower, "days since the start", "per day");
 
